@@ -1,0 +1,120 @@
+#include "launcher/velmoraframe.h"
+
+#include "launcher/frameeffects.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+namespace {
+
+constexpr double designWidth = 1536.0;
+constexpr double designHeight = 1024.0;
+
+} // namespace
+
+VelmoraFrame::VelmoraFrame(QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre,
+                           const QColor &accent)
+    : QWidget(parent, Qt::WindowFlags())
+    , background(backgroundPath)
+    , glowCentre(glowCentre)
+    , accent(accent)
+{
+    setObjectName(QStringLiteral("velmoraAnimatedFrame"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(parent->rect());
+    parent->window()->setWindowIcon(QIcon(QStringLiteral(":/theme/icon.png")));
+    const auto views = parent->findChildren<QWebView *>();
+    for (QWebView *view : views) {
+        view->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+        view->page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    }
+    clock.start();
+
+    auto *repaintTimer = new QTimer(this);
+    connect(repaintTimer, &QTimer::timeout, this, [this] {
+        // Nobody sees a hidden or minimised window: spare the paints.
+        if (isVisible() && !window()->isMinimized())
+            update();
+    });
+    repaintTimer->start(40);
+    lower();
+}
+
+VelmoraFrame::~VelmoraFrame() = default;
+
+void VelmoraFrame::paintPicture(QPainter &painter, const QSize &size, const QPixmap &picture)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(size.width() / designWidth, size.height() / designHeight);
+    painter.drawPixmap(QRectF(0, 0, designWidth, designHeight), picture, QRectF(0, 0, 0, 0));
+    painter.restore();
+}
+
+void VelmoraFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintAt(painter, clock.elapsed() / 1000.0);
+}
+
+void VelmoraFrame::paintAt(QPainter &painter, double t)
+{
+    if (stretched.size() != size() && !background.isNull()) {
+        // Rendered exactly as a direct paint onto a transparent surface would render it.
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter cachePainter(&image);
+        paintPicture(cachePainter, size(), background);
+        cachePainter.end();
+        stretched = QPixmap::fromImage(image);
+    }
+    if (!background.isNull())
+        painter.drawPixmap(0, 0, stretched);
+
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(width() / designWidth, height() / designHeight);
+    paintEffects(painter, t);
+}
+
+void VelmoraFrame::paintEffects(QPainter &painter, double t) const
+{
+    painter.translate(24.0, 16.0);
+    painter.scale(0.96875, 0.96875);
+
+    const FrameEffects::Pulse pulse = FrameEffects::pulseAt(t);
+    QRadialGradient glow(glowCentre, pulse.glowRadius);
+    glow.setColorAt(0.0, QColor(255, 215, 104, 190));
+    glow.setColorAt(0.23, QColor(255, 58, 16, pulse.glowMiddleAlpha));
+    glow.setColorAt(1.0, QColor(240, 20, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawEllipse(QRectF(glowCentre.x() - 34, glowCentre.y() - 24, 68, 48));
+
+    for (int i = 0; i < FrameEffects::sparkCount; ++i) {
+        const FrameEffects::Spark spark = FrameEffects::sparkAt(i, t);
+        QColor colour = accent;
+        colour.setAlpha(spark.alpha);
+        painter.setBrush(QBrush(colour, Qt::SolidPattern));
+        painter.drawEllipse(QRectF(spark.centre.x() - spark.rx, spark.centre.y() - spark.ry, 2 * spark.rx,
+                                   2 * spark.ry));
+    }
+
+    QRadialGradient ember(QPointF(778.0, 927.0), 22.0);
+    ember.setColorAt(0.0, QColor(255, 60, 35, pulse.emberInnerAlpha));
+    ember.setColorAt(1.0, QColor(255, 10, 5, 0));
+    painter.setBrush(ember);
+    painter.drawEllipse(QRectF(756, 902, 44, 50));
+}
+
+void createAnimatedFrame(QWidget *central)
+{
+    central->resize(central->parentWidget()->size());
+    new VelmoraFrame(central, QStringLiteral(":/velmora_tessaly/background-v1.png"), QPointF(1248.0, 174.0),
+                     QColor(QStringLiteral("#efc778")));
+}

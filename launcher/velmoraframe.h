@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointF>
+#include <QWidget>
+
+class QPainter;
+
+// The launcher's background: the picture stretched over the window, with a pulsing glow,
+// rising sparks and an ember drawn over it at the time of each paint. It lies behind every
+// control and lets the mouse through to the central widget, where the window's drag starts.
+class VelmoraFrame : public QWidget
+{
+public:
+    VelmoraFrame(QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre,
+                 const QColor &accent);
+    ~VelmoraFrame() override;
+
+    // Paints the whole frame as it looks t seconds after construction.
+    void paintAt(QPainter &painter, double t);
+
+    // The picture stretched over `size`, as the paint draws it.
+    static void paintPicture(QPainter &painter, const QSize &size, const QPixmap &picture);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void paintEffects(QPainter &painter, double t) const;
+
+    QPixmap background;
+    QElapsedTimer clock;
+    QPointF glowCentre;
+    QColor accent;
+    // The stretched picture for the current size: smooth scaling of the whole picture on
+    // every one of 25 paints a second is most of the launcher's cost at rest.
+    QPixmap stretched;
+};
+
+void createAnimatedFrame(QWidget *central);

@@ -1,0 +1,50 @@
+#include "review/snapshot.h"
+
+#include "launcher/demowindow.h"
+#include "ui_updater.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+
+namespace {
+
+QString snapshotName(int number)
+{
+    return QStringLiteral("VELMORA_TESSALY_demo_ver_%1.png").arg(number);
+}
+
+} // namespace
+
+QString saveNumberedSnapshot(const QPixmap &picture)
+{
+    for (int number = 1; number > 0; ++number) {
+        const QString name = snapshotName(number);
+        if (QFileInfo::exists(name))
+            continue;
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(name))
+                continue; // another process took this number between the test and the open
+            return QString();
+        }
+        if (picture.save(&file, "PNG") && file.flush()) {
+            file.close();
+            return name;
+        }
+        file.remove(); // no half-written picture under a number that looks taken
+        return QString();
+    }
+    return QString();
+}
+
+void saveDemoSnapshot(DemoWindow *window, Ui::Updater *ui)
+{
+    ui->downloadProgress_Total->setValue(72);
+    ui->downloadProgress_Current->setValue(36);
+    ui->lblUpdateMsg1->setText(QStringLiteral("Đang tải gói cập nhật · 72%"));
+    ui->lblUpdateMsg2->setText(QStringLiteral("Đang kiểm tra tập tin · 36%"));
+    const QString saved = saveNumberedSnapshot(window->grab());
+    QCoreApplication::exit(saved.isEmpty() ? 1 : 0);
+}
