@@ -76,14 +76,13 @@ void VelmoraFrame::paintAt(QPainter &painter, double t)
     }
     if (!background.isNull())
         painter.drawPixmap(0, 0, stretched);
-
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.scale(width() / designWidth, height() / designHeight);
     paintEffects(painter, t);
 }
 
 void VelmoraFrame::paintEffects(QPainter &painter, double t) const
 {
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(width() / designWidth, height() / designHeight);
     painter.translate(24.0, 16.0);
     painter.scale(0.96875, 0.96875);
 

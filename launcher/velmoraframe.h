@@ -21,15 +21,15 @@ public:
     // Paints the whole frame as it looks t seconds after construction.
     void paintAt(QPainter &painter, double t);
 
-    // The picture stretched over `size`, as the paint draws it.
+    // The two layers of a paint: the picture stretched over `size`, then the glow, the sparks
+    // and the ember over the frame's current size.
     static void paintPicture(QPainter &painter, const QSize &size, const QPixmap &picture);
+    void paintEffects(QPainter &painter, double t) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintEffects(QPainter &painter, double t) const;
-
     QPixmap background;
     QElapsedTimer clock;
     QPointF glowCentre;

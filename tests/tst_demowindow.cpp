@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
 namespace {
 
 void sendMouse(QWidget *target, QEvent::Type type, const QPoint &local, const QPoint &global,
@@ -108,7 +110,8 @@ private Q_SLOTS:
         widget->installEventFilter(&counter);
         const QPoint local(2, 2);
         const QPoint global = widget->mapToGlobal(local);
-        const QPoint delta(23, -17);
+        // Short moves: a longer one with the button held would start a drag and drop of a news link.
+        const QPoint delta(4, -3);
         const QPoint before = window->pos();
 
         sendMouse(widget, QEvent::MouseButtonPress, local, global, button, button);

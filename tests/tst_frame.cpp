@@ -1,0 +1,234 @@
+// The animated background: its arithmetic, and the frame inside a real window.
+
+#include "launcher/assembly.h"
+#include "launcher/demowindow.h"
+#include "launcher/frameeffects.h"
+#include "launcher/velmoraframe.h"
+#include "ui_updater.h"
+
+#include <QPainter>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+constexpr double halfPi = 1.5707963267948966;
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+class FrameTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pulse_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("pulse");
+        QTest::addColumn<double>("glowRadius");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("glowMiddleAlpha");
+        QTest::addColumn<int>("emberInnerAlpha");
+
+        // −32.5 truncates toward zero to −32; the floor would give −33.
+        QTest::newRow("t = 0") << 0.0 << 0.5 << 28.0 << -32 << 132 << 97;
+        QTest::newRow("t = 1") << 1.0 << 0.93160468 << 31.45283744 << -60 << 160 << 125;
+        QTest::newRow("pulse 1") << halfPi / 2.1 << 1.0 << 32.0 << -65 << 165 << 130;
+        QTest::newRow("pulse 0") << 3 * halfPi / 2.1 << 0.0 << 24.0 << 0 << 100 << 65;
+    }
+
+    void pulse()
+    {
+        QFETCH(double, t);
+        QFETCH(double, pulse);
+        QFETCH(double, glowRadius);
+        QFETCH(int, k);
+        QFETCH(int, glowMiddleAlpha);
+        QFETCH(int, emberInnerAlpha);
+        const FrameEffects::Pulse values = FrameEffects::pulseAt(t);
+        QVERIFY2(std::abs(values.pulse - pulse) < 1e-6, qPrintable(QString::number(values.pulse, 'g', 12)));
+        QVERIFY(std::abs(values.glowRadius - glowRadius) < 1e-6);
+        QCOMPARE(values.k, k);
+        QCOMPARE(values.glowMiddleAlpha, glowMiddleAlpha);
+        QCOMPARE(values.emberInnerAlpha, emberInnerAlpha);
+    }
+
+    void sparks_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<double>("rx");
+        QTest::addColumn<double>("ry");
+
+        // Positions and alphas worked out by hand from the animation's formulas.
+        QTest::newRow("spark 0, t = 0") << 0 << 0.0 << QPointF(510, 275) << 90 << 1.0 << 1.8;
+        QTest::newRow("spark 1, t = 0") << 1 << 0.0 << QPointF(560.5732388633, 249.655) << 127 << 1.5 << 2.8;
+        QTest::newRow("spark 2, t = 0") << 2 << 0.0 << QPointF(604.1836768414, 224.31) << 130 << 2.0 << 3.8;
+        QTest::newRow("spark 3, t = 0") << 3 << 0.0 << QPointF(640.2700800725, 198.965) << 96 << 1.0 << 1.8;
+        // Phase 1.096: the whole rise is dropped and the spark is near the bottom again.
+        QTest::newRow("spark 8, t = 0") << 8 << 0.0 << QPointF(862.9042242196, 257.24) << 134 << 2.0 << 3.8;
+        QTest::newRow("spark 0, t = 1") << 0 << 1.0 << QPointF(517.5732388633, 252.8) << 134 << 1.0 << 1.8;
+    }
+
+    void sparks()
+    {
+        QFETCH(int, index);
+        QFETCH(double, t);
+        QFETCH(QPointF, centre);
+        QFETCH(int, alpha);
+        QFETCH(double, rx);
+        QFETCH(double, ry);
+        const FrameEffects::Spark spark = FrameEffects::sparkAt(index, t);
+        QVERIFY2(std::abs(spark.centre.x() - centre.x()) < 1e-8 && std::abs(spark.centre.y() - centre.y()) < 1e-8,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(spark.centre.x(), 0, 'f', 6).arg(spark.centre.y(), 0, 'f', 6)));
+        QCOMPARE(spark.alpha, alpha);
+        QCOMPARE(spark.rx, rx);
+        QCOMPARE(spark.ry, ry);
+    }
+
+    void sparkBases()
+    {
+        const QVector<int> expected { 510, 553, 596, 639, 682, 725, 768, 811, 854, 897, 940,
+                                      983, 1026, 1069, 1112, 1155, 1198, 1241, 1284, 537, 580, 623 };
+        QCOMPARE(expected.size(), FrameEffects::sparkCount);
+        for (int i = 0; i < FrameEffects::sparkCount; ++i)
+            QCOMPARE(FrameEffects::sparkBaseX(i), expected.at(i));
+    }
+
+    void sparksStayInTheirBand()
+    {
+        for (double t = 0; t < 60; t += 0.37) {
+            for (int i = 0; i < FrameEffects::sparkCount; ++i) {
+                const FrameEffects::Spark spark = FrameEffects::sparkAt(i, t);
+                QVERIFY(spark.centre.y() > 90 && spark.centre.y() <= 275);
+                QVERIFY(spark.alpha >= 45 && spark.alpha <= 135);
+            }
+        }
+    }
+
+    void frameInWindow()
+    {
+        DemoWindow window;
+        Ui::Updater ui;
+        assembleLauncher(&window, &ui);
+        auto *frame = window.findChild<VelmoraFrame *>(QStringLiteral("velmoraAnimatedFrame"));
+        QVERIFY(frame);
+        QCOMPARE(frame->parentWidget(), ui.centralWidget);
+        QVERIFY(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(frame->geometry(), QRect(0, 0, 960, 640));
+        QCOMPARE(ui.centralWidget->size(), window.size());
+        // Lowest in the stacking order: first among the central widget's children.
+        QCOMPARE(ui.centralWidget->children().constFirst(), frame);
+        QCOMPARE(ui.centralWidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 25);
+        QWebFrame *news = ui.webView->page()->mainFrame();
+        QCOMPARE(news->scrollBarPolicy(Qt::Vertical), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(news->scrollBarPolicy(Qt::Horizontal), Qt::ScrollBarAlwaysOff);
+
+        // Hidden: the frame asks for no paint.
+        PaintCounter counter;
+        frame->installEventFilter(&counter);
+        QTest::qWait(300);
+        QCOMPARE(counter.paints, 0);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(counter.paints >= 3);
+
+        // A press over the bare background reaches the central widget and drags the window.
+        const QPoint before = window.pos();
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
+        QTest::mouseMove(window.windowHandle(), QPoint(330, 60));
+        // The window has moved with the cursor, which is back over its grabbed point.
+        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
+        QCOMPARE(window.pos(), before + QPoint(30, 20));
+
+        // Two pictures 650 ms apart differ, and the margin stays see-through.
+        const QImage first = window.grab().toImage();
+        QTest::qWait(650);
+        const QImage second = window.grab().toImage();
+        QCOMPARE(first.size(), QSize(960, 640));
+        QVERIFY(first != second);
+        for (const QImage &image : { first, second }) {
+            for (const QPoint &corner : { QPoint(0, 0), QPoint(959, 0), QPoint(0, 639), QPoint(959, 639) })
+                QCOMPARE(qAlpha(image.pixel(corner)), 0);
+        }
+
+        // With the update cycle paused only the frame's own timer asks for paints...
+        ui.btnStartStop->click();
+        QTest::qWait(100);
+        counter.paints = 0;
+        QTest::qWait(400);
+        QVERIFY2(counter.paints >= 5, qPrintable(QString::number(counter.paints)));
+        // ...and it stops asking while the window is minimised, though it keeps running.
+        window.setWindowState(Qt::WindowMinimized);
+        QVERIFY(window.isMinimized());
+        QTest::qWait(100);
+        counter.paints = 0;
+        QTest::qWait(400);
+        QCOMPARE(counter.paints, 0);
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(counter.paints >= 3);
+    }
+
+    void cachedPictureMatchesDirectPaint()
+    {
+        QWidget parent;
+        parent.resize(960, 640);
+        const QString path = QStringLiteral(":/velmora_tessaly/background-v1.png");
+        VelmoraFrame frame(&parent, path, QPointF(1248.0, 174.0), QColor(QStringLiteral("#efc778")));
+
+        QImage cached(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage direct(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        for (double t : { 0.0, 1.0, 7.3 }) {
+            cached.fill(Qt::transparent);
+            direct.fill(Qt::transparent);
+            QPainter cachedPainter(&cached);
+            frame.paintAt(cachedPainter, t);
+            cachedPainter.end();
+            QPainter directPainter(&direct);
+            VelmoraFrame::paintPicture(directPainter, frame.size(), QPixmap(path));
+            frame.paintEffects(directPainter, t);
+            directPainter.end();
+            QVERIFY(cached == direct);
+        }
+    }
+
+    void missingPicturePaintsEffectsOnly()
+    {
+        QWidget parent;
+        parent.resize(960, 640);
+        VelmoraFrame frame(&parent, QStringLiteral(":/no/such/picture.png"), QPointF(1248.0, 174.0),
+                           QColor(QStringLiteral("#efc778")));
+        QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        frame.paintAt(painter, 0.0);
+        painter.end();
+        QCOMPARE(qAlpha(image.pixel(10, 10)), 0);
+        QCOMPARE(qAlpha(image.pixel(480, 320)), 0);
+        // The glow's centre (770.6, 115.4) and the ember's (486.1, 571.3) in frame pixels.
+        QVERIFY(qAlpha(image.pixel(770, 115)) > 100);
+        QVERIFY(qAlpha(image.pixel(486, 571)) > 40);
+        // Spark 0 at t = 0 sits at effect point (510, 275).
+        QVERIFY(qAlpha(image.pixel(QPointF(15 + 0.60546875 * 510, 10 + 0.60546875 * 275).toPoint())) > 0);
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "tst_frame.moc"

@@ -1,0 +1,156 @@
+// The news panel: its user style sheet, its transparency, its page and its links.
+
+#include "launcher/assembly.h"
+#include "launcher/demowindow.h"
+#include "launcher/newsview.h"
+#include "ui_updater.h"
+
+#include <QToolTip>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+#include <QtTest>
+
+class NewsViewTest : public QObject
+{
+    Q_OBJECT
+
+    DemoWindow *window = nullptr;
+    Ui::Updater ui;
+
+    QWebFrame *newsFrame() { return ui.webView->page()->mainFrame(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        window = new DemoWindow;
+        assembleLauncher(window, &ui);
+        window->move(50, 50);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(newsFrame()->toPlainText().contains(QStringLiteral("Velmora")));
+    }
+
+    void cleanupTestCase() { delete window; }
+
+    void userStyleSheet()
+    {
+        const QByteArray text = "#fff0d5";
+        const QByteArray line = "#706055";
+        const QByteArray expected = QByteArray("html,body{background:transparent!important;color:") + text
+            + "!important;font:14px Georgia!important;} a{background:transparent!important;color:" + text
+            + "!important;border-color:" + line
+            + "!important;} a:hover{background:rgba(166,105,62,.18)!important;} small,.date{color:" + text
+            + "!important;} li{border-color:" + line + "!important;}";
+
+        const QByteArray url = ui.webView->settings()->userStyleSheetUrl().toEncoded();
+        const QByteArray prefix = "data:text/css;charset=utf-8;base64,";
+        QVERIFY2(url.startsWith(prefix), url.constData());
+        const QByteArray sheet = QByteArray::fromBase64(url.mid(prefix.size()));
+        QCOMPARE(sheet, expected);
+        QCOMPARE(sheet.count(text), 3);
+        QCOMPARE(sheet.count(line), 2);
+        // The sheet is set on the view's own settings, not on everyone's.
+        QVERIFY(QWebSettings::globalSettings()->userStyleSheetUrl().isEmpty());
+    }
+
+    void styleReachesThePage_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("link colour") << QStringLiteral(
+            "getComputedStyle(document.querySelector('a')).color") << QStringLiteral("rgb(255, 240, 213)");
+        QTest::newRow("date colour") << QStringLiteral(
+            "getComputedStyle(document.querySelector('small')).color") << QStringLiteral("rgb(255, 240, 213)");
+        QTest::newRow("link border colour") << QStringLiteral(
+            "getComputedStyle(document.querySelector('a')).borderBottomColor") << QStringLiteral("rgb(112, 96, 85)");
+        QTest::newRow("body font size") << QStringLiteral(
+            "getComputedStyle(document.body).fontSize") << QStringLiteral("14px");
+        QTest::newRow("body background") << QStringLiteral(
+            "getComputedStyle(document.body).backgroundColor") << QStringLiteral("rgba(0, 0, 0, 0)");
+    }
+
+    void styleReachesThePage()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, value);
+        QCOMPARE(newsFrame()->evaluateJavaScript(script).toString(), value);
+    }
+
+    void transparentPalette()
+    {
+        QWebView view;
+        const QPalette before = view.page()->palette();
+        styleNewsView(&view);
+        const QPalette after = view.page()->palette();
+        for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto colourRole = static_cast<QPalette::ColorRole>(role);
+                if (colourRole == QPalette::Base) {
+                    QCOMPARE(after.brush(group, colourRole).color(), QColor(Qt::transparent));
+                    QCOMPARE(after.brush(group, colourRole).style(), Qt::SolidPattern);
+                } else {
+                    QCOMPARE(after.brush(group, colourRole), before.brush(group, colourRole));
+                }
+            }
+        }
+        QVERIFY(!view.testAttribute(Qt::WA_OpaquePaintEvent));
+    }
+
+    void pageText()
+    {
+        const QString text = newsFrame()->toPlainText();
+        for (const QString &title : { QStringLiteral("Khai mở máy chủ Velmora"),
+                                      QStringLiteral("Sự kiện giang hồ · Quà tặng tân thủ"),
+                                      QStringLiteral("Hướng dẫn tải và cài đặt game") })
+            QVERIFY2(text.contains(title), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("18/11")), 3);
+    }
+
+    void linkClickShowsTheNoticeAndStays_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::newRow("first") << QStringLiteral("demo:1");
+        QTest::newRow("last") << QStringLiteral("demo:3");
+    }
+
+    void linkClickShowsTheNoticeAndStays()
+    {
+        QFETCH(QString, href);
+        QToolTip::hideText();
+        const QString html = newsFrame()->toHtml();
+        const QUrl url = newsFrame()->url();
+        const QRect link = newsFrame()->findFirstElement(QStringLiteral("a[href='%1']").arg(href)).geometry();
+        QVERIFY(!link.isEmpty());
+        QSignalSpy clicked(ui.webView, &QWebView::linkClicked);
+
+        QTest::mouseClick(ui.webView, Qt::LeftButton, Qt::NoModifier, link.center());
+        QTRY_COMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toUrl(), QUrl(href));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Tin tức minh họa — không mở trình duyệt bên ngoài"));
+        QTest::qWait(200);
+        QCOMPARE(newsFrame()->url(), url);
+        QCOMPARE(newsFrame()->toHtml(), html);
+    }
+
+    void noScrollBarsEvenForALongPage()
+    {
+        QVERIFY(newsFrame()->scrollBarGeometry(Qt::Vertical).isEmpty());
+        QVERIFY(newsFrame()->scrollBarGeometry(Qt::Horizontal).isEmpty());
+        QWebView view;
+        view.resize(378, 111);
+        styleNewsView(&view);
+        view.page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+        view.page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+        QSignalSpy loaded(&view, &QWebView::loadFinished);
+        view.setHtml(newsPageHtml().repeated(5));
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(view.page()->mainFrame()->contentsSize().height() > 111);
+        QVERIFY(view.page()->mainFrame()->scrollBarGeometry(Qt::Vertical).isEmpty());
+    }
+};
+
+QTEST_MAIN(NewsViewTest)
+#include "tst_newsview.moc"
