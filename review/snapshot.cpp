@@ -25,7 +25,7 @@ QString saveNumberedSnapshot(const QPixmap &picture)
             continue;
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(name))
+            if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
                 continue; // another process took this number between the test and the open
             return QString();
         }
@@ -33,7 +33,7 @@ QString saveNumberedSnapshot(const QPixmap &picture)
             file.close();
             return name;
         }
-        file.remove(); // no half-written picture under a number that looks taken
+        QFile::remove(name); // no half-written picture under a number that looks taken
         return QString();
     }
     return QString();

@@ -1,0 +1,321 @@
+// "--verify": the real program's passing run and its unwritable report, and stage A in process on
+// launchers broken in one way each, to see the verdict, the report and the actions that always run.
+
+#include "launcher/assembly.h"
+#include "launcher/demowindow.h"
+#include "launcher/velmoraframe.h"
+#include "review/verify.h"
+#include "testsupport.h"
+#include "ui_updater.h"
+
+#include <QtTest>
+
+namespace {
+
+const int runTimeoutMs = 15000;
+
+const QByteArray passingReport("{\n"
+                               "    \"animation_frames_differ\": true,\n"
+                               "    \"controls_drag_icon_alpha\": true,\n"
+                               "    \"passed\": true\n"
+                               "}\n");
+const QByteArray failedChecksReport("{\n"
+                                    "    \"animation_frames_differ\": true,\n"
+                                    "    \"controls_drag_icon_alpha\": false,\n"
+                                    "    \"passed\": false\n"
+                                    "}\n");
+const QByteArray stillFramesReport("{\n"
+                                   "    \"animation_frames_differ\": false,\n"
+                                   "    \"controls_drag_icon_alpha\": true,\n"
+                                   "    \"passed\": false\n"
+                                   "}\n");
+
+// A file system mounted for the length of a test (we run as root, so only a read-only mount
+// keeps the program from writing).
+class ScopedMount
+{
+public:
+    ScopedMount(const QStringList &options, const QString &target)
+        : target(target)
+    {
+        mounted = QProcess::execute(QStringLiteral("mount"), options + QStringList { target }) == 0;
+    }
+    ~ScopedMount()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), { target });
+    }
+    ScopedMount(const ScopedMount &) = delete;
+    ScopedMount &operator=(const ScopedMount &) = delete;
+
+    bool mounted = false;
+
+private:
+    QString target;
+};
+
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const QString &path)
+        : saved(QDir::currentPath())
+    {
+        changed = QDir::setCurrent(path);
+    }
+    ~CurrentDirectory() { QDir::setCurrent(saved); }
+    CurrentDirectory(const CurrentDirectory &) = delete;
+    CurrentDirectory &operator=(const CurrentDirectory &) = delete;
+
+    bool changed = false;
+
+private:
+    QString saved;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+const QStringList allFiles { QStringLiteral("verification.json"), QStringLiteral("verify-frame-a.png"),
+    QStringLiteral("verify-frame-b.png") };
+
+// The ways a launcher is broken before stage A runs.
+enum class Breakage {
+    None,
+    NoIcon,
+    DemoPaused,
+    StartStopInert,
+    StartStopStuckPaused,
+    Radio800Disabled,
+    StillBackground,
+    ExtraTimers
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Breakage)
+
+class VerifyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passingRun_data()
+    {
+        QTest::addColumn<bool>("earlierFiles");
+        QTest::newRow("empty directory") << false;
+        QTest::newRow("earlier files replaced") << true;
+    }
+
+    void passingRun()
+    {
+        QFETCH(bool, earlierFiles);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (earlierFiles) {
+            for (const QString &name : allFiles)
+                QVERIFY(writeFile(dir.filePath(name), QByteArray(200, '#'))); // longer than the report
+        }
+
+        const auto run = TestSupport::runProgram({ QStringLiteral("--verify") }, dir.path(), runTimeoutMs);
+
+        QVERIFY(run.finished);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles);
+        const QByteArray report = contentOf(dir.filePath(QStringLiteral("verification.json")));
+        QCOMPARE(report.size(), 98);
+        QCOMPARE(report, passingReport);
+        QImage first;
+        QImage second;
+        QVERIFY(first.load(dir.filePath(QStringLiteral("verify-frame-a.png")), "PNG"));
+        QVERIFY(second.load(dir.filePath(QStringLiteral("verify-frame-b.png")), "PNG"));
+        QCOMPARE(first.size(), QSize(960, 640));
+        QCOMPARE(second.size(), QSize(960, 640));
+        QVERIFY(first != second);
+    }
+
+    void reportNotWritable_data()
+    {
+        QTest::addColumn<bool>("readOnlyDirectory");
+        QTest::newRow("read-only report file") << false;
+        QTest::newRow("read-only directory") << true;
+    }
+
+    void reportNotWritable()
+    {
+        QFETCH(bool, readOnlyDirectory);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString reportPath = dir.filePath(QStringLiteral("verification.json"));
+        const QByteArray earlier("{\n    \"passed\": false\n}\n");
+        if (!readOnlyDirectory)
+            QVERIFY(writeFile(reportPath, earlier));
+        const QStringList options = readOnlyDirectory
+            ? QStringList { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("ro,size=1m"), QStringLiteral("tmpfs") }
+            : QStringList { QStringLiteral("--bind"), QStringLiteral("-o"), QStringLiteral("ro"),
+                  reportPath };
+        ScopedMount mount(options, readOnlyDirectory ? dir.path() : reportPath);
+        if (!mount.mounted)
+            QSKIP("cannot mount read-only here");
+
+        const auto run = TestSupport::runProgram({ QStringLiteral("--verify") }, dir.path(), runTimeoutMs);
+
+        QVERIFY(run.finished);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0); // the verdict, not the report's fate
+        if (readOnlyDirectory) {
+            QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList {});
+        } else {
+            QCOMPARE(contentOf(reportPath), earlier);
+            QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles); // the pictures could be written
+        }
+    }
+
+    void stageAInProcess_data()
+    {
+        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<int>("radio800Clicks");
+        QTest::addColumn<QString>("startStopText");
+
+        const QString running = QStringLiteral("Dừng Lại");
+        const QString paused = QStringLiteral("Chạy Lại");
+        QTest::newRow("intact") << Breakage::None << 0 << passingReport << 1 << running;
+        QTest::newRow("no icon") << Breakage::NoIcon << 1 << failedChecksReport << 1 << running;
+        // The first click resumes instead of pausing, the second pauses again.
+        QTest::newRow("demo paused") << Breakage::DemoPaused << 1 << failedChecksReport << 1 << paused;
+        // The first click leaves the text alone; the second check alone would pass.
+        QTest::newRow("start/stop does nothing")
+            << Breakage::StartStopInert << 1 << failedChecksReport << 1 << running;
+        // Every click ends on "Chạy Lại": the first check alone would pass.
+        QTest::newRow("start/stop stuck on pause")
+            << Breakage::StartStopStuckPaused << 1 << failedChecksReport << 1 << paused;
+        // A disabled button ignores click(): the 800 choice never becomes checked.
+        QTest::newRow("800 cannot be checked")
+            << Breakage::Radio800Disabled << 1 << failedChecksReport << 0 << running;
+        // Without the animated frame nothing moves between the two pictures.
+        QTest::newRow("still background")
+            << Breakage::StillBackground << 1 << stillFramesReport << 1 << running;
+        // A 90 ms timer deep in the tree, which only stage A's own search stops, and a 91 ms
+        // one, which it must leave running.
+        QTest::newRow("extra timers") << Breakage::ExtraTimers << 0 << passingReport << 1 << running;
+    }
+
+    void stageAInProcess()
+    {
+        QFETCH(Breakage, breakage);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, report);
+        QFETCH(int, radio800Clicks);
+        QFETCH(QString, startStopText);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        Ui::Updater ui;
+        DemoWindow window;
+        assembleLauncher(&window, &ui);
+        window.move(60, 40);
+        window.show();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+        switch (breakage) {
+        case Breakage::None:
+            break;
+        case Breakage::NoIcon:
+            window.setWindowIcon(QIcon());
+            QVERIFY(window.windowIcon().isNull());
+            break;
+        case Breakage::DemoPaused:
+            ui.btnStartStop->click();
+            QCOMPARE(ui.btnStartStop->text(), QStringLiteral("Chạy Lại"));
+            break;
+        case Breakage::StartStopInert:
+            QVERIFY(QObject::disconnect(ui.btnStartStop, &QAbstractButton::clicked, nullptr, nullptr));
+            break;
+        case Breakage::StartStopStuckPaused:
+            QObject::connect(ui.btnStartStop, &QAbstractButton::clicked,
+                [&ui] { ui.btnStartStop->setText(QStringLiteral("Chạy Lại")); });
+            break;
+        case Breakage::Radio800Disabled:
+            ui.rbtnResolution800->setEnabled(false);
+            break;
+        case Breakage::StillBackground: {
+            auto *frame = window.findChild<VelmoraFrame *>();
+            QVERIFY(frame);
+            frame->hide();
+            break;
+        }
+        case Breakage::ExtraTimers:
+            (new QTimer(ui.downloadProgress_Total))->start(90);
+            (new QTimer(ui.downloadProgress_Total))->start(91);
+            break;
+        }
+        QList<QTimer *> otherRunning;
+        const auto timersBefore = window.findChildren<QTimer *>();
+        for (QTimer *timer : timersBefore) {
+            if (timer->interval() != 90 && timer->isActive())
+                otherRunning << timer;
+        }
+
+        int clicks800 = 0;
+        int clicks1024 = 0;
+        int startStopClicks = 0;
+        int startGameClicks = 0;
+        QObject::connect(ui.rbtnResolution800, &QAbstractButton::clicked, [&clicks800] { ++clicks800; });
+        QObject::connect(ui.rbtnResolution1024, &QAbstractButton::clicked, [&clicks1024] { ++clicks1024; });
+        QObject::connect(
+            ui.btnStartStop, &QAbstractButton::clicked, [&startStopClicks] { ++startStopClicks; });
+        QObject::connect(
+            ui.btnStartGame, &QAbstractButton::clicked, [&startGameClicks] { ++startGameClicks; });
+        const QPoint before = window.pos();
+
+        CurrentDirectory inDir(dir.path());
+        QVERIFY(inDir.changed);
+        verifyStageA(&window, &ui);
+
+        // Everything of stage A has happened before the event loop runs again.
+        QCOMPARE(clicks800, radio800Clicks);
+        QCOMPARE(clicks1024, 1);
+        QCOMPARE(startStopClicks, 2);
+        QCOMPARE(startGameClicks, 1);
+        QCOMPARE(window.pos(), before + QPoint(35, 20));
+        QVERIFY(ui.rbtnResolution1024->isChecked());
+        QVERIFY(!ui.rbtnResolution800->isChecked());
+        QCOMPARE(ui.btnStartStop->text(), startStopText);
+        QCOMPARE(ui.lblUpdateMsg2->text(), QStringLiteral("DEMO · Không khởi chạy game thật"));
+        const auto timers = window.findChildren<QTimer *>();
+        for (const QTimer *timer : timers)
+            QVERIFY(timer->interval() != 90 || !timer->isActive());
+        for (const QTimer *timer : qAsConst(otherRunning))
+            QVERIFY(timer->isActive());
+        QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList { QStringLiteral("verify-frame-a.png") });
+
+        // Stage B ends the application's loop with the verdict, as in the program. A plain
+        // QEventLoop would do only once: after QCoreApplication::exit every later one returns
+        // at once, until QCoreApplication::exec runs again.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        deadline.start(runTimeoutMs);
+        const int code = QCoreApplication::exec();
+
+        QCOMPARE(code, exitCode);
+        QCOMPARE(contentOf(dir.filePath(QStringLiteral("verification.json"))), report);
+        QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles);
+        QCOMPARE(QImage(dir.filePath(QStringLiteral("verify-frame-b.png")), "PNG").size(), QSize(960, 640));
+    }
+};
+
+QTEST_MAIN(VerifyTest)
+#include "tst_verify.moc"
