@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 namespace TestSupport {
@@ -39,6 +40,42 @@ QStringList entriesOf(const QString &directory)
 {
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                      QDir::Name);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+ScopedMount::ScopedMount(const QStringList &options, const QString &target)
+    : target(target)
+{
+    mounted = QProcess::execute(QStringLiteral("mount"), options + QStringList { target }) == 0;
+}
+
+ScopedMount::~ScopedMount()
+{
+    // A file still open somewhere keeps a plain unmount from working; detach it then.
+    if (mounted && QProcess::execute(QStringLiteral("umount"), { target }) != 0)
+        QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), target });
+}
+
+CurrentDirectory::CurrentDirectory(const QString &path)
+    : saved(QDir::currentPath())
+{
+    changed = QDir::setCurrent(path);
+}
+
+CurrentDirectory::~CurrentDirectory()
+{
+    QDir::setCurrent(saved);
 }
 
 } // namespace TestSupport

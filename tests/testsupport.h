@@ -26,4 +26,39 @@ ProgramRun runProgram(const QStringList &arguments, const QString &workingDirect
 // The names in `directory`, sorted, without "." and "..".
 QStringList entriesOf(const QString &directory);
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray contentOf(const QString &path);
+bool writeFile(const QString &path, const QByteArray &content);
+
+// A file system mounted on `target` for the life of the object (we run as root, so only a
+// mount makes a directory truly read-only or small). `mounted` tells whether it worked.
+class ScopedMount
+{
+public:
+    ScopedMount(const QStringList &options, const QString &target);
+    ~ScopedMount();
+    ScopedMount(const ScopedMount &) = delete;
+    ScopedMount &operator=(const ScopedMount &) = delete;
+
+    bool mounted = false;
+
+private:
+    QString target;
+};
+
+// Makes `path` the process's current directory for the life of the object.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const QString &path);
+    ~CurrentDirectory();
+    CurrentDirectory(const CurrentDirectory &) = delete;
+    CurrentDirectory &operator=(const CurrentDirectory &) = delete;
+
+    bool changed = false;
+
+private:
+    QString saved;
+};
+
 } // namespace TestSupport

@@ -47,18 +47,6 @@ TestSupport::ProgramRun review(const QString &workDir, const QProcessEnvironment
     return TestSupport::runProgram({ QStringLiteral("--orrery-review") }, workDir, 60000, env);
 }
 
-// Unmounts a file system mounted by the test, whatever way the test ends.
-struct Mount
-{
-    QString point;
-    bool mounted = false;
-    ~Mount()
-    {
-        if (mounted && QProcess::execute(QStringLiteral("umount"), { point }) != 0)
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), point });
-    }
-};
-
 } // namespace
 
 class TestReview : public QObject
@@ -199,38 +187,36 @@ void TestReview::reportCannotBeWrittenWhole()
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString pictures = work.filePath(QStringLiteral("pictures"));
-    Mount mount;
-    mount.point = work.filePath(QStringLiteral("full"));
+    const QString mountPoint = work.filePath(QStringLiteral("full"));
     QVERIFY(QDir().mkpath(pictures));
-    QVERIFY(QDir().mkpath(mount.point));
-    if (QProcess::execute(QStringLiteral("mount"),
-            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
-                QStringLiteral("tmpfs"), mount.point })
-        != 0)
+    QVERIFY(QDir().mkpath(mountPoint));
+    TestSupport::ScopedMount mount({ QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=1m"), QStringLiteral("tmpfs") },
+                                   mountPoint);
+    if (!mount.mounted)
         QSKIP("mounting a tmpfs is not permitted here");
-    mount.mounted = true;
 
     // The pictures go through links to a roomy directory; the report has to go into the full
     // file system itself.
     QStringList pictureNames = frameNames();
     pictureNames << QStringLiteral("snapshot.png") << QStringLiteral("window-icon.png");
     for (const QString &name : pictureNames)
-        QVERIFY(QFile::link(pictures + QLatin1Char('/') + name, mount.point + QLatin1Char('/') + name));
-    QFile filler(mount.point + QStringLiteral("/filler"));
+        QVERIFY(QFile::link(pictures + QLatin1Char('/') + name, mountPoint + QLatin1Char('/') + name));
+    QFile filler(mountPoint + QStringLiteral("/filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'x');
     while (filler.write(block) == block.size()) { }
     filler.close();
-    QCOMPARE(QStorageInfo(mount.point).bytesAvailable(), qint64(0));
+    QCOMPARE(QStorageInfo(mountPoint).bytesAvailable(), qint64(0));
 
-    const TestSupport::ProgramRun run = review(work.path(), environment(&mount.point));
+    const TestSupport::ProgramRun run = review(work.path(), environment(&mountPoint));
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 4);
     QStringList links = pictureNames;
     links << QStringLiteral("filler");
     links.sort();
     // No report, not even a truncated one or a temporary file.
-    QCOMPARE(entriesOf(mount.point), links);
+    QCOMPARE(entriesOf(mountPoint), links);
     pictureNames.sort();
     QCOMPARE(entriesOf(pictures), pictureNames);
     QCOMPARE(QImage(pictures + QStringLiteral("/window-icon.png")).size(), QSize(64, 64));

@@ -12,6 +12,11 @@
 #include <future>
 #include <vector>
 
+using TestSupport::contentOf;
+using TestSupport::CurrentDirectory;
+using TestSupport::ScopedMount;
+using TestSupport::writeFile;
+
 namespace {
 
 const int runTimeoutMs = 15000;
@@ -19,61 +24,6 @@ const int runTimeoutMs = 15000;
 QString snapshotName(int number)
 {
     return QStringLiteral("VELMORA_TESSALY_demo_ver_%1.png").arg(number);
-}
-
-// A file system mounted on a directory for the length of a test (we run as root, so only a
-// mount makes a directory truly read-only or small).
-class ScopedMount
-{
-public:
-    ScopedMount(const QStringList &options, const QString &target)
-        : target(target)
-    {
-        mounted = QProcess::execute(QStringLiteral("mount"), options + QStringList { target }) == 0;
-    }
-    ~ScopedMount()
-    {
-        if (mounted)
-            QProcess::execute(QStringLiteral("umount"), { target });
-    }
-    ScopedMount(const ScopedMount &) = delete;
-    ScopedMount &operator=(const ScopedMount &) = delete;
-
-    bool mounted = false;
-
-private:
-    QString target;
-};
-
-// Puts the process into a directory and back.
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const QString &path)
-        : saved(QDir::currentPath())
-    {
-        changed = QDir::setCurrent(path);
-    }
-    ~CurrentDirectory() { QDir::setCurrent(saved); }
-    CurrentDirectory(const CurrentDirectory &) = delete;
-    CurrentDirectory &operator=(const CurrentDirectory &) = delete;
-
-    bool changed = false;
-
-private:
-    QString saved;
-};
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // The bars' chunk is a warm red/gold gradient; the trough is the dark red #2b0305.

@@ -10,6 +10,11 @@
 
 #include <QtTest>
 
+using TestSupport::contentOf;
+using TestSupport::CurrentDirectory;
+using TestSupport::ScopedMount;
+using TestSupport::writeFile;
+
 namespace {
 
 const int runTimeoutMs = 15000;
@@ -29,60 +34,6 @@ const QByteArray stillFramesReport("{\n"
                                    "    \"controls_drag_icon_alpha\": true,\n"
                                    "    \"passed\": false\n"
                                    "}\n");
-
-// A file system mounted for the length of a test (we run as root, so only a read-only mount
-// keeps the program from writing).
-class ScopedMount
-{
-public:
-    ScopedMount(const QStringList &options, const QString &target)
-        : target(target)
-    {
-        mounted = QProcess::execute(QStringLiteral("mount"), options + QStringList { target }) == 0;
-    }
-    ~ScopedMount()
-    {
-        if (mounted)
-            QProcess::execute(QStringLiteral("umount"), { target });
-    }
-    ScopedMount(const ScopedMount &) = delete;
-    ScopedMount &operator=(const ScopedMount &) = delete;
-
-    bool mounted = false;
-
-private:
-    QString target;
-};
-
-class CurrentDirectory
-{
-public:
-    explicit CurrentDirectory(const QString &path)
-        : saved(QDir::currentPath())
-    {
-        changed = QDir::setCurrent(path);
-    }
-    ~CurrentDirectory() { QDir::setCurrent(saved); }
-    CurrentDirectory(const CurrentDirectory &) = delete;
-    CurrentDirectory &operator=(const CurrentDirectory &) = delete;
-
-    bool changed = false;
-
-private:
-    QString saved;
-};
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 const QStringList allFiles { QStringLiteral("verification.json"), QStringLiteral("verify-frame-a.png"),
     QStringLiteral("verify-frame-b.png") };
