@@ -16,8 +16,8 @@ void assembleLauncher(DemoWindow *window, Ui::Updater *ui)
     wireControls(window, ui);
 
     ui->btnStartStop->setText(QStringLiteral("Dừng Lại"));
-    QObject::connect(ui->btnStartStop, &QAbstractButton::clicked,
-                     [ui, window] { toggleDemoTimers(ui, window); });
+    QObject::connect(
+        ui->btnStartStop, &QAbstractButton::clicked, [ui, window] { toggleDemoTimers(ui, window); });
 
     styleNewsView(ui->webView);
     ui->webView->setHtml(newsPageHtml());

@@ -58,14 +58,14 @@ void wireControls(QWidget *window, Ui::Updater *ui)
     QObject::connect(ui->btnExit, &QAbstractButton::clicked, window, &QWidget::close);
     QObject::connect(ui->btnHide, &QAbstractButton::clicked, window, &QWidget::showMinimized);
     QObject::connect(ui->btnStartGame, &QAbstractButton::clicked,
-                     [ui, timer, window] { enterGameDemo(ui, timer, window); });
+        [ui, timer, window] { enterGameDemo(ui, timer, window); });
     QObject::connect(ui->btnBatAuto, &QAbstractButton::clicked, [ui, window] {
         showToast(ui->btnBatAuto, window, QStringLiteral("DEMO · Auto luyện công đã sẵn sàng"));
     });
-    QObject::connect(ui->btnOpenAutoPK, &QAbstractButton::clicked, [ui, window] {
-        showToast(ui->btnOpenAutoPK, window, QStringLiteral("DEMO · Auto PK đã sẵn sàng"));
-    });
-    QObject::connect(ui->btnOpenConfigDlg, &QAbstractButton::clicked, [window] { showOptionsDialog(window); });
+    QObject::connect(ui->btnOpenAutoPK, &QAbstractButton::clicked,
+        [ui, window] { showToast(ui->btnOpenAutoPK, window, QStringLiteral("DEMO · Auto PK đã sẵn sàng")); });
+    QObject::connect(
+        ui->btnOpenConfigDlg, &QAbstractButton::clicked, [window] { showOptionsDialog(window); });
     QObject::connect(ui->webView, &QWebView::linkClicked, [ui, window] {
         showToast(ui->webView, window, QStringLiteral("Tin tức minh họa — không mở trình duyệt bên ngoài"));
     });

@@ -19,12 +19,13 @@ void tickDemoProgress(Ui::Updater *ui, int *counter)
         ui->lblUpdateMsg2->setText(QStringLiteral("Đang kiểm tra phiên bản client"));
     } else if (step < 200) {
         const QStringList files { QStringLiteral("data/world.pak"), QStringLiteral("data/skills.pak"),
-                                  QStringLiteral("ui/interface.pak"), QStringLiteral("sound/battle.pak") };
+            QStringLiteral("ui/interface.pak"), QStringLiteral("sound/battle.pak") };
         const QString &name = files.at((step / 45) % files.size());
         const double speed = (step % 32) / 10.0 + 8.4;
         ui->lblUpdateMsg1->setText(QStringLiteral("Đang tải: %1").arg(name));
         // QString::arg formats numbers with the C locale's digits and point.
-        ui->lblUpdateMsg2->setText(QStringLiteral("%1%  ·  %2 MB/s  ·  DEMO").arg(total).arg(speed, 0, 'f', 1));
+        ui->lblUpdateMsg2->setText(
+            QStringLiteral("%1%  ·  %2 MB/s  ·  DEMO").arg(total).arg(speed, 0, 'f', 1));
     } else if (step < 225) {
         ui->lblUpdateMsg1->setText(QStringLiteral("Đang kiểm tra dữ liệu…"));
         ui->lblUpdateMsg2->setText(QStringLiteral("Xác minh tập tin hoàn tất"));

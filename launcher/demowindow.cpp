@@ -54,9 +54,11 @@ bool DemoWindow::eventFilter(QObject *watched, QEvent *event)
 
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && !qobject_cast<QAbstractButton *>(widget) && !isWebView(widget)) {
+        if (mouse->button() == Qt::LeftButton && !qobject_cast<QAbstractButton *>(widget)
+            && !isWebView(widget)) {
             // Presses inside the news view belong to its links.
-            for (QObject *ancestor = widget->parent(); ancestor && ancestor != this; ancestor = ancestor->parent()) {
+            for (QObject *ancestor = widget->parent(); ancestor && ancestor != this;
+                 ancestor = ancestor->parent()) {
                 if (isWebView(ancestor))
                     return false;
             }

@@ -9,7 +9,8 @@ namespace FrameEffects {
 
 constexpr int sparkCount = 22;
 
-struct Pulse {
+struct Pulse
+{
     double pulse; // 0 to 1
     int k; // pulse × −65, truncated toward zero: −65 to 0
     double glowRadius; // 24 to 32
@@ -17,7 +18,8 @@ struct Pulse {
     int emberInnerAlpha; // 65 to 130
 };
 
-struct Spark {
+struct Spark
+{
     QPointF centre;
     int alpha; // 45 to 135
     double rx;

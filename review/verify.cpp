@@ -20,13 +20,14 @@ void dragWindow(QWidget *window)
     const QPoint local(470, 125);
     const QPoint delta(35, 20);
     const QPoint global = window->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
-    QMouseEvent move(QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global + delta, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, local, global + delta, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &release);
 }
 
@@ -68,7 +69,7 @@ void verifyStageA(DemoWindow *window, Ui::Updater *ui)
     firstFrame.save(QStringLiteral("verify-frame-a.png"));
 
     QTimer::singleShot(650, Qt::PreciseTimer, window,
-                       [window, firstFrame, checksOk] { verifyStageB(window, firstFrame, checksOk); });
+        [window, firstFrame, checksOk] { verifyStageB(window, firstFrame, checksOk); });
 }
 
 void verifyStageB(QWidget *window, const QImage &firstFrame, bool checksOk)

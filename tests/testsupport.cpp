@@ -12,7 +12,7 @@ QString programPath()
 }
 
 ProgramRun runProgram(const QStringList &arguments, const QString &workingDirectory, int timeoutMs,
-                      const QProcessEnvironment &environment)
+    const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProgram(programPath());
@@ -38,8 +38,8 @@ ProgramRun runProgram(const QStringList &arguments, const QString &workingDirect
 
 QStringList entriesOf(const QString &directory)
 {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                     QDir::Name);
+    return QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray contentOf(const QString &path)

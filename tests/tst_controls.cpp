@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         const QString common = QStringLiteral("Nhấn để trải nghiệm mô phỏng giao diện");
         for (QPushButton *button : { ui.btnStartGame, ui.btnStartStop, ui.btnExit, ui.btnHide, ui.btnBatAuto,
-                                     ui.btnOpenConfigDlg, ui.btnOpenAutoPK }) {
+                 ui.btnOpenConfigDlg, ui.btnOpenAutoPK }) {
             QVERIFY2(button->testAttribute(Qt::WA_SetCursor), qPrintable(button->objectName()));
             QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(button->toolTip(), common);
@@ -167,8 +167,8 @@ private Q_SLOTS:
 
         QTest::newRow("Auto Train") << QStringLiteral("btnBatAuto")
                                     << QStringLiteral("DEMO · Auto luyện công đã sẵn sàng") << 51;
-        QTest::newRow("Auto PK") << QStringLiteral("btnOpenAutoPK") << QStringLiteral("DEMO · Auto PK đã sẵn sàng")
-                                 << 47;
+        QTest::newRow("Auto PK") << QStringLiteral("btnOpenAutoPK")
+                                 << QStringLiteral("DEMO · Auto PK đã sẵn sàng") << 47;
         QTest::newRow("start") << QStringLiteral("btnStartGame")
                                << QStringLiteral("Trình diễn vào game — nhấn CẬP NHẬT để chạy lại") << 87;
     }
@@ -193,8 +193,11 @@ private Q_SLOTS:
         QVERIFY(tip);
         const QPoint point = anchor->mapToGlobal(QPoint(anchorX, -12));
         QVERIFY2((tip->pos() - point).manhattanLength() < 40,
-                 qPrintable(QStringLiteral("tip at (%1, %2), point (%3, %4)")
-                                .arg(tip->x()).arg(tip->y()).arg(point.x()).arg(point.y())));
+            qPrintable(QStringLiteral("tip at (%1, %2), point (%3, %4)")
+                           .arg(tip->x())
+                           .arg(tip->y())
+                           .arg(point.x())
+                           .arg(point.y())));
         QVERIFY(demoTimer(window)->isActive() || button == QLatin1String("btnStartGame"));
     }
 

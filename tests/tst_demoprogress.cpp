@@ -48,8 +48,9 @@ private Q_SLOTS:
                              << QStringLiteral("67%  ·  9.1 MB/s  ·  DEMO");
         QTest::newRow("179") << 179 << 89 << 41 << QStringLiteral("Đang tải: sound/battle.pak")
                              << QStringLiteral("89%  ·  10.3 MB/s  ·  DEMO");
-        QTest::newRow("180 wraps to the first file") << 180 << 90 << 48 << QStringLiteral("Đang tải: data/world.pak")
-                                                     << QStringLiteral("90%  ·  10.4 MB/s  ·  DEMO");
+        QTest::newRow("180 wraps to the first file")
+            << 180 << 90 << 48 << QStringLiteral("Đang tải: data/world.pak")
+            << QStringLiteral("90%  ·  10.4 MB/s  ·  DEMO");
         QTest::newRow("199") << 199 << 99 << 80 << QStringLiteral("Đang tải: data/world.pak")
                              << QStringLiteral("99%  ·  9.1 MB/s  ·  DEMO");
         QTest::newRow("200") << 200 << 100 << 100 << checking1 << checking2;
@@ -89,7 +90,8 @@ private Q_SLOTS:
         QVector<QPair<int, int>> firstCycle;
         for (int n = 0; n < 3 * DemoProgress::cycleLength; ++n) {
             tickDemoProgress(&ui, &counter);
-            const QPair<int, int> bars(ui.downloadProgress_Total->value(), ui.downloadProgress_Current->value());
+            const QPair<int, int> bars(
+                ui.downloadProgress_Total->value(), ui.downloadProgress_Current->value());
             if (n < DemoProgress::cycleLength)
                 firstCycle.append(bars);
             else

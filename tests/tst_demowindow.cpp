@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(Qt::MouseButton)
 namespace {
 
 void sendMouse(QWidget *target, QEvent::Type type, const QPoint &local, const QPoint &global,
-               Qt::MouseButton button, Qt::MouseButtons buttons)
+    Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
@@ -89,11 +89,13 @@ private Q_SLOTS:
         QTest::newRow("window, left") << QStringLiteral("window") << Qt::LeftButton << true;
         QTest::newRow("central widget, left") << QStringLiteral("centralWidget") << Qt::LeftButton << true;
         QTest::newRow("status label, left") << QStringLiteral("lblUpdateMsg1") << Qt::LeftButton << true;
-        QTest::newRow("progress bar, left") << QStringLiteral("downloadProgress_Total") << Qt::LeftButton << true;
+        QTest::newRow("progress bar, left")
+            << QStringLiteral("downloadProgress_Total") << Qt::LeftButton << true;
         QTest::newRow("push button, left") << QStringLiteral("btnOpenAutoPK") << Qt::LeftButton << false;
         QTest::newRow("radio button, left") << QStringLiteral("rbtnResolution800") << Qt::LeftButton << false;
         QTest::newRow("news view, left") << QStringLiteral("webView") << Qt::LeftButton << false;
-        QTest::newRow("inside the news view, left") << QStringLiteral("insideNews") << Qt::LeftButton << false;
+        QTest::newRow("inside the news view, left")
+            << QStringLiteral("insideNews") << Qt::LeftButton << false;
         QTest::newRow("window, right") << QStringLiteral("window") << Qt::RightButton << false;
         QTest::newRow("status label, middle") << QStringLiteral("lblUpdateMsg2") << Qt::MiddleButton << false;
     }
@@ -115,9 +117,10 @@ private Q_SLOTS:
         const QPoint before = window->pos();
 
         sendMouse(widget, QEvent::MouseButtonPress, local, global, button, button);
-        sendMouse(widget, QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, button | Qt::LeftButton);
+        sendMouse(
+            widget, QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, button | Qt::LeftButton);
         sendMouse(widget, QEvent::MouseMove, local + 2 * delta, global + 2 * delta, Qt::NoButton,
-                  button | Qt::LeftButton);
+            button | Qt::LeftButton);
         sendMouse(widget, QEvent::MouseButtonRelease, local, global + 2 * delta, button, Qt::NoButton);
         widget->removeEventFilter(&counter);
 
@@ -133,8 +136,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<Qt::MouseButtons>("endingButtons");
         QTest::addColumn<QEvent::Type>("endingType");
-        QTest::newRow("release of the left button") << Qt::MouseButtons(Qt::NoButton) << QEvent::MouseButtonRelease;
-        QTest::newRow("release of another button") << Qt::MouseButtons(Qt::LeftButton) << QEvent::MouseButtonRelease;
+        QTest::newRow("release of the left button")
+            << Qt::MouseButtons(Qt::NoButton) << QEvent::MouseButtonRelease;
+        QTest::newRow("release of another button")
+            << Qt::MouseButtons(Qt::LeftButton) << QEvent::MouseButtonRelease;
         QTest::newRow("move without the left button") << Qt::MouseButtons(Qt::NoButton) << QEvent::MouseMove;
     }
 
@@ -154,7 +159,8 @@ private Q_SLOTS:
         sendMouse(window, endingType, local + away, global + away, endingButton, endingButtons);
         QCOMPARE(window->pos(), before);
         // Once ended, a move with the left button held is no drag.
-        sendMouse(window, QEvent::MouseMove, local + 2 * away, global + 2 * away, Qt::NoButton, Qt::LeftButton);
+        sendMouse(
+            window, QEvent::MouseMove, local + 2 * away, global + 2 * away, Qt::NoButton, Qt::LeftButton);
         QCOMPARE(window->pos(), before);
     }
 
@@ -166,8 +172,9 @@ private Q_SLOTS:
         const QPoint global = window->mapToGlobal(local);
         sendMouse(window, QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton);
         sendMouse(window, QEvent::MouseMove, local + QPoint(35, 20), global + QPoint(35, 20), Qt::NoButton,
-                  Qt::LeftButton);
-        sendMouse(window, QEvent::MouseButtonRelease, local, global + QPoint(35, 20), Qt::LeftButton, Qt::NoButton);
+            Qt::LeftButton);
+        sendMouse(
+            window, QEvent::MouseButtonRelease, local, global + QPoint(35, 20), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(window->pos(), before + QPoint(35, 20));
         window->move(before);
     }
@@ -184,9 +191,9 @@ private Q_SLOTS:
             const QPoint global = target->mapToGlobal(QPoint(5, 5));
             sendMouse(target, QEvent::MouseButtonPress, QPoint(5, 5), global, Qt::LeftButton, Qt::LeftButton);
             sendMouse(target, QEvent::MouseMove, QPoint(50, 50), global + QPoint(45, 45), Qt::NoButton,
-                      Qt::LeftButton);
-            sendMouse(target, QEvent::MouseButtonRelease, QPoint(50, 50), global + QPoint(45, 45), Qt::LeftButton,
-                      Qt::NoButton);
+                Qt::LeftButton);
+            sendMouse(target, QEvent::MouseButtonRelease, QPoint(50, 50), global + QPoint(45, 45),
+                Qt::LeftButton, Qt::NoButton);
         }
         QCOMPARE(window->pos(), before);
     }
@@ -198,8 +205,8 @@ private Q_SLOTS:
         MouseCounter counter;
         probe.installEventFilter(&counter);
         delete other; // a filter left behind would be a dangling pointer on the next event
-        QMouseEvent press(QEvent::MouseButtonPress, QPoint(1, 1), QPoint(1, 1), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(1, 1), QPoint(1, 1), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&probe, &press);
         QCOMPARE(counter.presses, 1);
     }

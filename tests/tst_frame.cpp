@@ -95,8 +95,11 @@ private Q_SLOTS:
         QFETCH(double, rx);
         QFETCH(double, ry);
         const FrameEffects::Spark spark = FrameEffects::sparkAt(index, t);
-        QVERIFY2(std::abs(spark.centre.x() - centre.x()) < 1e-8 && std::abs(spark.centre.y() - centre.y()) < 1e-8,
-                 qPrintable(QStringLiteral("(%1, %2)").arg(spark.centre.x(), 0, 'f', 6).arg(spark.centre.y(), 0, 'f', 6)));
+        QVERIFY2(
+            std::abs(spark.centre.x() - centre.x()) < 1e-8 && std::abs(spark.centre.y() - centre.y()) < 1e-8,
+            qPrintable(QStringLiteral("(%1, %2)")
+                           .arg(spark.centre.x(), 0, 'f', 6)
+                           .arg(spark.centre.y(), 0, 'f', 6)));
         QCOMPARE(spark.alpha, alpha);
         QCOMPARE(spark.rx, rx);
         QCOMPARE(spark.ry, ry);
@@ -104,8 +107,8 @@ private Q_SLOTS:
 
     void sparkBases()
     {
-        const QVector<int> expected { 510, 553, 596, 639, 682, 725, 768, 811, 854, 897, 940,
-                                      983, 1026, 1069, 1112, 1155, 1198, 1241, 1284, 537, 580, 623 };
+        const QVector<int> expected { 510, 553, 596, 639, 682, 725, 768, 811, 854, 897, 940, 983, 1026, 1069,
+            1112, 1155, 1198, 1241, 1284, 537, 580, 623 };
         QCOMPARE(expected.size(), FrameEffects::sparkCount);
         for (int i = 0; i < FrameEffects::sparkCount; ++i)
             QCOMPARE(FrameEffects::sparkBaseX(i), expected.at(i));
@@ -214,7 +217,7 @@ private Q_SLOTS:
         QWidget parent;
         parent.resize(960, 640);
         VelmoraFrame frame(&parent, QStringLiteral(":/no/such/picture.png"), QPointF(1248.0, 174.0),
-                           QColor(QStringLiteral("#efc778")));
+            QColor(QStringLiteral("#efc778")));
         QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);

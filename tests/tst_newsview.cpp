@@ -59,16 +59,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("value");
-        QTest::newRow("link colour") << QStringLiteral(
-            "getComputedStyle(document.querySelector('a')).color") << QStringLiteral("rgb(255, 240, 213)");
+        QTest::newRow("link colour") << QStringLiteral("getComputedStyle(document.querySelector('a')).color")
+                                     << QStringLiteral("rgb(255, 240, 213)");
         QTest::newRow("date colour") << QStringLiteral(
-            "getComputedStyle(document.querySelector('small')).color") << QStringLiteral("rgb(255, 240, 213)");
-        QTest::newRow("link border colour") << QStringLiteral(
-            "getComputedStyle(document.querySelector('a')).borderBottomColor") << QStringLiteral("rgb(112, 96, 85)");
-        QTest::newRow("body font size") << QStringLiteral(
-            "getComputedStyle(document.body).fontSize") << QStringLiteral("14px");
-        QTest::newRow("body background") << QStringLiteral(
-            "getComputedStyle(document.body).backgroundColor") << QStringLiteral("rgba(0, 0, 0, 0)");
+            "getComputedStyle(document.querySelector('small')).color")
+                                     << QStringLiteral("rgb(255, 240, 213)");
+        QTest::newRow("link border colour")
+            << QStringLiteral("getComputedStyle(document.querySelector('a')).borderBottomColor")
+            << QStringLiteral("rgb(112, 96, 85)");
+        QTest::newRow("body font size")
+            << QStringLiteral("getComputedStyle(document.body).fontSize") << QStringLiteral("14px");
+        QTest::newRow("body background") << QStringLiteral("getComputedStyle(document.body).backgroundColor")
+                                         << QStringLiteral("rgba(0, 0, 0, 0)");
     }
 
     void styleReachesThePage()
@@ -102,8 +104,8 @@ private Q_SLOTS:
     {
         const QString text = newsFrame()->toPlainText();
         for (const QString &title : { QStringLiteral("Khai mở máy chủ Velmora"),
-                                      QStringLiteral("Sự kiện giang hồ · Quà tặng tân thủ"),
-                                      QStringLiteral("Hướng dẫn tải và cài đặt game") })
+                 QStringLiteral("Sự kiện giang hồ · Quà tặng tân thủ"),
+                 QStringLiteral("Hướng dẫn tải và cài đặt game") })
             QVERIFY2(text.contains(title), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("18/11")), 3);
     }

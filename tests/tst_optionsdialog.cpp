@@ -65,15 +65,16 @@ private Q_SLOTS:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Tùy chọn · Demo"));
             QVERIFY(dialog->isModal());
             QCOMPARE(dialog->styleSheet(),
-                     QStringLiteral("QDialog{background:#182426;} QLabel,QCheckBox{color:#ecdbb2;padding:8px;} "
-                                    "QPushButton{padding:10px;background:#b98c42;color:#181a16;}"));
+                QStringLiteral("QDialog{background:#182426;} QLabel,QCheckBox{color:#ecdbb2;padding:8px;} "
+                               "QPushButton{padding:10px;background:#b98c42;color:#181a16;}"));
             const QList<QWidget *> widgets = widgetsInOrder(dialog);
             QCOMPARE(widgets.size(), 5);
             QCOMPARE(qobject_cast<QLabel *>(widgets[0])->text(), QStringLiteral("THIẾT LẬP TRÌNH DIỄN"));
             QCOMPARE(qobject_cast<QCheckBox *>(widgets[1])->text(), QStringLiteral("Âm thanh giao diện"));
-            QCOMPARE(qobject_cast<QCheckBox *>(widgets[2])->text(), QStringLiteral("Tự động vào game sau cập nhật"));
+            QCOMPARE(qobject_cast<QCheckBox *>(widgets[2])->text(),
+                QStringLiteral("Tự động vào game sau cập nhật"));
             QCOMPARE(qobject_cast<QLabel *>(widgets[3])->text(),
-                     QStringLiteral("Các tùy chọn chỉ minh họa, không ghi cấu hình game."));
+                QStringLiteral("Các tùy chọn chỉ minh họa, không ghi cấu hình game."));
             QCOMPARE(qobject_cast<QPushButton *>(widgets[4])->text(), QStringLiteral("Đồng ý"));
             for (QWidget *widget : widgets) {
                 QCOMPARE(widget->parentWidget(), dialog);
@@ -128,8 +129,8 @@ private Q_SLOTS:
             const QString before = QString::number(ui.downloadProgress_Total->value())
                 + ui.lblUpdateMsg1->text() + QString::number(ui.downloadProgress_Current->value());
             QTRY_VERIFY(QString::number(ui.downloadProgress_Total->value()) + ui.lblUpdateMsg1->text()
-                            + QString::number(ui.downloadProgress_Current->value())
-                        != before);
+                    + QString::number(ui.downloadProgress_Current->value())
+                != before);
             dialog->accept();
         });
     }

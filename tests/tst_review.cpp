@@ -191,8 +191,8 @@ void TestReview::reportCannotBeWrittenWhole()
     QVERIFY(QDir().mkpath(pictures));
     QVERIFY(QDir().mkpath(mountPoint));
     TestSupport::ScopedMount mount({ QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                     QStringLiteral("size=1m"), QStringLiteral("tmpfs") },
-                                   mountPoint);
+                                       QStringLiteral("size=1m"), QStringLiteral("tmpfs") },
+        mountPoint);
     if (!mount.mounted)
         QSKIP("mounting a tmpfs is not permitted here");
 

@@ -45,16 +45,17 @@ private Q_SLOTS:
         QString windowId;
         for (int attempt = 0; attempt < 100 && windowId.isEmpty(); ++attempt) {
             QTest::qWait(100);
-            windowId = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(program.processId()) })
+            windowId = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(program.processId()) })
                            .section(QLatin1Char('\n'), 0, 0);
         }
         QVERIFY(!windowId.isEmpty());
-        QCOMPARE(xdotool({ QStringLiteral("getwindowname"), windowId }), QStringLiteral("Velmora — Tessaly · Preview"));
+        QCOMPARE(xdotool({ QStringLiteral("getwindowname"), windowId }),
+            QStringLiteral("Velmora — Tessaly · Preview"));
         QTest::qWait(300);
         // The close button sits at (899, 141), 24 pixels square.
         xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QStringLiteral("911"),
-                  QStringLiteral("153"), QStringLiteral("click"), QStringLiteral("1") });
+            QStringLiteral("153"), QStringLiteral("click"), QStringLiteral("1") });
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
