@@ -3,6 +3,7 @@
 #include "launcher/demowindow.h"
 #include "ui_updater.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,12 @@ QString saveNumberedSnapshot(const QPixmap &picture)
                 continue; // another process took this number between the test and the open
             return QString();
         }
-        if (picture.save(&file, "PNG") && file.flush()) {
+        // Encoded in memory first: the picture is whole before the file sees a byte, and a
+        // write that falls short (a full disk) is simply a short write.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (picture.save(&buffer, "PNG") && file.write(png) == png.size() && file.flush()) {
             file.close();
             return name;
         }

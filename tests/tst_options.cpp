@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
 
         // Without a mode the window stays open: it must still run well after both delays.
-        const int timeoutMs = mode == Mode::None ? 1500 : 15000;
+        const int timeoutMs = mode == Mode::None ? 1500 : 60000;
         const auto run = TestSupport::runProgram(arguments, dir.path(), timeoutMs);
 
         const QStringList entries = TestSupport::entriesOf(dir.path());

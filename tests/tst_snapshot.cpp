@@ -19,7 +19,8 @@ using TestSupport::writeFile;
 
 namespace {
 
-const int runTimeoutMs = 15000;
+// Generous: a sanitized build on a loaded two-core machine starts slowly.
+const int runTimeoutMs = 60000;
 
 QString snapshotName(int number)
 {

@@ -17,7 +17,8 @@ using TestSupport::writeFile;
 
 namespace {
 
-const int runTimeoutMs = 15000;
+// Generous: a sanitized build on a loaded two-core machine starts slowly.
+const int runTimeoutMs = 60000;
 
 const QByteArray passingReport("{\n"
                                "    \"animation_frames_differ\": true,\n"
