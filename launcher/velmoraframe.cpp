@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTimer>
+#include <QTransform>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -17,8 +18,8 @@ constexpr double designHeight = 1024.0;
 
 } // namespace
 
-VelmoraFrame::VelmoraFrame(QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre,
-                           const QColor &accent)
+VelmoraFrame::VelmoraFrame(
+    QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre, const QColor &accent)
     : QWidget(parent, Qt::WindowFlags())
     , background(backgroundPath)
     , glowCentre(glowCentre)
@@ -38,9 +39,11 @@ VelmoraFrame::VelmoraFrame(QWidget *parent, const QString &backgroundPath, const
 
     auto *repaintTimer = new QTimer(this);
     connect(repaintTimer, &QTimer::timeout, this, [this] {
-        // Nobody sees a hidden or minimised window: spare the paints.
+        // Nobody sees a hidden or minimised window: spare the paints. Only the effects move, so
+        // only their area is repainted: the whole frame would repaint every control and the
+        // news view above it 25 times a second, to the same pixels.
         if (isVisible() && !window()->isMinimized())
-            update();
+            update(effectsArea(size(), this->glowCentre));
     });
     repaintTimer->start(40);
     lower();
@@ -55,6 +58,28 @@ void VelmoraFrame::paintPicture(QPainter &painter, const QSize &size, const QPix
     painter.scale(size.width() / designWidth, size.height() / designHeight);
     painter.drawPixmap(QRectF(0, 0, designWidth, designHeight), picture, QRectF(0, 0, 0, 0));
     painter.restore();
+}
+
+QRegion VelmoraFrame::effectsArea(const QSize &size, const QPointF &glowCentre)
+{
+    QTransform toFrame;
+    toFrame.scale(size.width() / designWidth, size.height() / designHeight);
+    toFrame.translate(24.0, 16.0);
+    toFrame.scale(0.96875, 0.96875);
+    // One band holds every spark's rise (90 to 275) and sway (9 units either way).
+    QRectF sparks;
+    for (int i = 0; i < FrameEffects::sparkCount; ++i) {
+        const FrameEffects::Spark spark = FrameEffects::sparkAt(i, 0.0);
+        const double halfWidth = 9.0 + spark.rx;
+        sparks |= QRectF(
+            FrameEffects::sparkBaseX(i) - halfWidth, 90.0 - spark.ry, 2 * halfWidth, 185.0 + 2 * spark.ry);
+    }
+    const QRectF effects[] { QRectF(glowCentre.x() - 34, glowCentre.y() - 24, 68, 48), sparks,
+        QRectF(756, 902, 44, 50) };
+    QRegion area;
+    for (const QRectF &effect : effects) // two pixels more for the antialiased edges
+        area += toFrame.mapRect(effect).toAlignedRect().adjusted(-2, -2, 2, 2);
+    return area;
 }
 
 void VelmoraFrame::paintEvent(QPaintEvent *)
@@ -100,8 +125,8 @@ void VelmoraFrame::paintEffects(QPainter &painter, double t) const
         QColor colour = accent;
         colour.setAlpha(spark.alpha);
         painter.setBrush(QBrush(colour, Qt::SolidPattern));
-        painter.drawEllipse(QRectF(spark.centre.x() - spark.rx, spark.centre.y() - spark.ry, 2 * spark.rx,
-                                   2 * spark.ry));
+        painter.drawEllipse(
+            QRectF(spark.centre.x() - spark.rx, spark.centre.y() - spark.ry, 2 * spark.rx, 2 * spark.ry));
     }
 
     QRadialGradient ember(QPointF(778.0, 927.0), 22.0);
@@ -115,5 +140,5 @@ void createAnimatedFrame(QWidget *central)
 {
     central->resize(central->parentWidget()->size());
     new VelmoraFrame(central, QStringLiteral(":/velmora_tessaly/background-v1.png"), QPointF(1248.0, 174.0),
-                     QColor(QStringLiteral("#efc778")));
+        QColor(QStringLiteral("#efc778")));
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 class QPainter;
@@ -14,8 +15,8 @@ class QPainter;
 class VelmoraFrame : public QWidget
 {
 public:
-    VelmoraFrame(QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre,
-                 const QColor &accent);
+    VelmoraFrame(
+        QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre, const QColor &accent);
     ~VelmoraFrame() override;
 
     // Paints the whole frame as it looks t seconds after construction.
@@ -25,6 +26,10 @@ public:
     // and the ember over the frame's current size.
     static void paintPicture(QPainter &painter, const QSize &size, const QPixmap &picture);
     void paintEffects(QPainter &painter, double t) const;
+
+    // The pixels of a frame of `size` that the effects can ever reach; elsewhere every paint
+    // shows the same stretched picture.
+    static QRegion effectsArea(const QSize &size, const QPointF &glowCentre);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

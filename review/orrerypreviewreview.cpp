@@ -1,8 +1,10 @@
 #include "review/orrerypreviewreview.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QJsonDocument>
@@ -10,6 +12,26 @@
 #include <QPixmap>
 #include <QSaveFile>
 #include <QWidget>
+
+namespace {
+
+// The bytes that QImage::save writes for a ".png" name at the default quality.
+QByteArray encodePng(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool writeWhole(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace
 
 OrreryPreviewReview::OrreryPreviewReview(QWidget *window)
     : QObject(window)
@@ -25,6 +47,8 @@ OrreryPreviewReview::OrreryPreviewReview(QWidget *window)
     // A directory that cannot be made shows up as the first frame failing to save.
     QDir().mkpath(outputDir);
 
+    // Precise: a coarse timer drifts by a few milliseconds a tick, about 0.1 s over the review.
+    timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &OrreryPreviewReview::captureReviewFrame);
     QTimer::singleShot(900, this, &OrreryPreviewReview::startReview);
 }
@@ -45,8 +69,11 @@ void OrreryPreviewReview::startReview()
 void OrreryPreviewReview::captureReviewFrame()
 {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Encoded once in memory: frame 000 and "snapshot.png" are the same picture, so the same
+    // bytes; and a file that cannot take them all is a failed save, not a truncated picture.
+    const QByteArray png = encodePng(image);
     // Appended, not substituted: the directory name may itself hold "%1".
-    if (!image.save(outputDir + QStringLiteral("/frame-%1.png").arg(frames, 3, 10, QLatin1Char('0')))) {
+    if (!writeWhole(outputDir + QStringLiteral("/frame-%1.png").arg(frames, 3, 10, QLatin1Char('0')), png)) {
         QCoreApplication::exit(3);
         return;
     }
@@ -62,7 +89,7 @@ void OrreryPreviewReview::captureReviewFrame()
     backgroundHashes.insert(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256));
 
     if (frames == 0)
-        image.save(outputDir + QStringLiteral("/snapshot.png"));
+        writeWhole(outputDir + QStringLiteral("/snapshot.png"), png);
     ++frames;
     if (frames < 24)
         return;

@@ -212,6 +212,51 @@ private Q_SLOTS:
         }
     }
 
+    void repaintAreaHoldsEveryMovingPixel()
+    {
+        // The frame repaints only this area on its timer: a pixel outside it that ever changed
+        // would stay stale on screen.
+        QWidget parent;
+        parent.resize(960, 640);
+        const QPointF glowCentre(1248.0, 174.0);
+        VelmoraFrame frame(&parent, QStringLiteral(":/velmora_tessaly/background-v1.png"), glowCentre,
+            QColor(QStringLiteral("#efc778")));
+        const QRegion area = VelmoraFrame::effectsArea(frame.size(), glowCentre);
+        QVERIFY(!area.isEmpty());
+        QVERIFY(area.boundingRect().width() < 600 && area.boundingRect().height() < 600);
+
+        const auto paintAt = [&frame](double t) {
+            QImage image(frame.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            frame.paintAt(painter, t);
+            return image;
+        };
+        QImage outside(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        outside.fill(Qt::white);
+        {
+            QPainter painter(&outside);
+            painter.setClipRegion(area);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(outside.rect(), Qt::transparent);
+        }
+        const QImage still = paintAt(0.0);
+        // Every spark passes through its whole rise and sway within the first minute.
+        for (double t = 0.02; t < 60.0; t += 0.173) {
+            const QImage moving = paintAt(t);
+            for (int y = 0; y < still.height(); ++y) {
+                const auto *mask = reinterpret_cast<const QRgb *>(outside.constScanLine(y));
+                const auto *a = reinterpret_cast<const QRgb *>(still.constScanLine(y));
+                const auto *b = reinterpret_cast<const QRgb *>(moving.constScanLine(y));
+                for (int x = 0; x < still.width(); ++x) {
+                    if (mask[x] && a[x] != b[x])
+                        QFAIL(qPrintable(
+                            QStringLiteral("pixel (%1, %2) changed at t = %3").arg(x).arg(y).arg(t)));
+                }
+            }
+        }
+    }
+
     void missingPicturePaintsEffectsOnly()
     {
         QWidget parent;
