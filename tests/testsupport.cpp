@@ -42,6 +42,27 @@ QStringList entriesOf(const QString &directory)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString shownWindowOf(qint64 pid)
+{
+    return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(pid) })
+        .section(QLatin1Char('\n'), 0, 0);
+}
+
+void clickCloseButton(const QString &windowId)
+{
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QStringLiteral("911"),
+        QStringLiteral("153"), QStringLiteral("click"), QStringLiteral("1") });
+}
+
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);

@@ -27,6 +27,14 @@ ProgramRun runProgram(const QStringList &arguments, const QString &workingDirect
 // The names in `directory`, sorted, without "." and "..".
 QStringList entriesOf(const QString &directory);
 
+// Runs xdotool on the X display and gives back what it printed.
+QString xdotool(const QStringList &arguments);
+// The id of a shown window of the process `pid`; empty while it has none.
+QString shownWindowOf(qint64 pid);
+// Clicks the launcher's close button "×" (24 pixels square at (899, 141) in the window); the
+// point is relative to the window, wherever it has been moved.
+void clickCloseButton(const QString &windowId);
+
 // The whole content of a file; empty when it cannot be read.
 QByteArray contentOf(const QString &path);
 bool writeFile(const QString &path, const QByteArray &content);

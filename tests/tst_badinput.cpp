@@ -150,15 +150,6 @@ QStringList treeOf(const QString &root)
     return entries;
 }
 
-bool windowShown(qint64 pid)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(pid) });
-    return xdotool.waitForFinished(10000) && !xdotool.readAllStandardOutput().trimmed().isEmpty();
-}
-
 // One run of the program in a temporary tree of its own, with its outcome.
 struct Launch
 {
@@ -250,7 +241,7 @@ struct Launch
         if (c.exitCode != keepsRunning || !canSeeWindows)
             return;
         if (!shown.isValid()) {
-            if (windowShown(process->processId()))
+            if (!TestSupport::shownWindowOf(process->processId()).isEmpty())
                 shown.start();
         } else if (shown.elapsed() >= idleMs) {
             stop();

@@ -12,14 +12,6 @@
 
 namespace {
 
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 QStringList reviewFrames(const QString &directory)
 {
     return QDir(directory).entryList({ QStringLiteral("frame-*.png") }, QDir::Files);
@@ -76,9 +68,7 @@ private Q_SLOTS:
         for (int attempt = 0; attempt < 300 && windowId.isEmpty() && program.state() == QProcess::Running;
              ++attempt) {
             QTest::qWait(50);
-            windowId = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--pid"), QString::number(program.processId()) })
-                           .section(QLatin1Char('\n'), 0, 0);
+            windowId = TestSupport::shownWindowOf(program.processId());
         }
         QVERIFY2(!windowId.isEmpty(), program.readAllStandardError().constData());
 
@@ -89,10 +79,7 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo::exists(marker), program.readAllStandardError().constData());
         QVERIFY2(program.state() == QProcess::Running, "ended before the click");
 
-        // The close button "×" sits at (899, 141) in the window, 24 pixels square; the position
-        // is relative to the window, so the drag of "--verify" does not matter.
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QStringLiteral("911"),
-            QStringLiteral("153"), QStringLiteral("click"), QStringLiteral("1") });
+        TestSupport::clickCloseButton(windowId); // relative to the window, moved or not
 
         QVERIFY(program.waitForFinished(60000));
         const QByteArray standardError = program.readAllStandardError();

@@ -7,17 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
+namespace { } // namespace
 
 class StartupTest : public QObject
 {
@@ -45,17 +35,13 @@ private Q_SLOTS:
         QString windowId;
         for (int attempt = 0; attempt < 100 && windowId.isEmpty(); ++attempt) {
             QTest::qWait(100);
-            windowId = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--pid"), QString::number(program.processId()) })
-                           .section(QLatin1Char('\n'), 0, 0);
+            windowId = TestSupport::shownWindowOf(program.processId());
         }
         QVERIFY(!windowId.isEmpty());
-        QCOMPARE(xdotool({ QStringLiteral("getwindowname"), windowId }),
+        QCOMPARE(TestSupport::xdotool({ QStringLiteral("getwindowname"), windowId }),
             QStringLiteral("Velmora — Tessaly · Preview"));
         QTest::qWait(300);
-        // The close button sits at (899, 141), 24 pixels square.
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QStringLiteral("911"),
-            QStringLiteral("153"), QStringLiteral("click"), QStringLiteral("1") });
+        TestSupport::clickCloseButton(windowId);
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
