@@ -13,13 +13,14 @@ Needs python3-pil, python3-numpy and fonts-liberation2; optipng is used if prese
 
 import math
 import os
-import shutil
-import subprocess
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageFont
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+import artlib
+import make_icon
+from artlib import BRONZE, GOLD, ROOT, blur, metal, over, ramp, save
+
 TARGET = os.path.join(ROOT, "resources", "velmora_tessaly", "background-v1.png")
 TITLE_FONT = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf"
 
@@ -27,38 +28,12 @@ W, H = 1536, 1024
 SS = 3  # supersampling of drawn masks
 BODY_ALPHA = 253
 
-GOLD = [(0.0, (38, 20, 8)), (0.3, (112, 66, 24)), (0.55, (196, 140, 62)),
-        (0.78, (240, 200, 118)), (1.0, (255, 244, 200))]
-BRONZE = [(0.0, (26, 12, 6)), (0.35, (78, 40, 18)), (0.6, (138, 84, 40)),
-          (0.85, (190, 132, 70)), (1.0, (236, 196, 130))]
-
 
 # ---------------------------------------------------------------- helpers
 
-def blur(a, r):
-    """Approximate Gaussian blur: three box passes each way."""
-    if r <= 0:
-        return a
-    k = max(1, int(round(r)))
-    out = a.astype(np.float32)
-    for axis in (0, 1):
-        for _ in range(3):
-            pad = [(0, 0), (0, 0)]
-            pad[axis] = (k + 1, k)
-            c = np.cumsum(np.pad(out, pad, mode="edge"), axis=axis, dtype=np.float64)
-            n = out.shape[axis]
-            if axis == 0:
-                out = ((c[2 * k + 1:2 * k + 1 + n] - c[:n]) / (2 * k + 1)).astype(np.float32)
-            else:
-                out = ((c[:, 2 * k + 1:2 * k + 1 + n] - c[:, :n]) / (2 * k + 1)).astype(np.float32)
-    return out
-
-
-def mask(draw_fn, size=(W, H), ss=SS):
-    """Anti-aliased coverage mask in 0..1 of whatever draw_fn(draw, scale) draws in white."""
-    img = Image.new("L", (size[0] * ss, size[1] * ss), 0)
-    draw_fn(ImageDraw.Draw(img), ss)
-    return np.asarray(img.resize(size, Image.BOX), np.float32) / 255.0
+def mask(draw_fn):
+    """Anti-aliased coverage mask of the whole picture; see artlib.mask."""
+    return artlib.mask(draw_fn, (W, H), SS)
 
 
 def scaled(points, s):
@@ -89,16 +64,6 @@ def ellipse(box):
     return mask(lambda d, s: d.ellipse((x0 * s, y0 * s, x1 * s, y1 * s), fill=255))
 
 
-def ramp(stops, t):
-    """Map t (array, 0..1) through colour stops to an RGB array."""
-    t = np.clip(t, 0.0, 1.0)
-    xs = [p for p, _ in stops]
-    out = np.empty(t.shape + (3,), np.float32)
-    for ch in range(3):
-        out[..., ch] = np.interp(t, xs, [c[ch] for _, c in stops])
-    return out
-
-
 def fbm(rng, shape, base, octaves=5, gain=0.5):
     """Smooth value noise in roughly 0..1."""
     h, w = shape
@@ -113,25 +78,6 @@ def fbm(rng, shape, base, octaves=5, gain=0.5):
         amp *= gain
         cell = max(1.0, cell / 2)
     return total / norm
-
-
-def over(img, colour, m):
-    """Paint colour (RGB tuple or HxWx3 array) over img with coverage m."""
-    m = np.clip(m, 0, 1)[..., None]
-    img *= 1 - m
-    img += np.asarray(colour, np.float32) * m
-
-
-def metal(img, m, stops, depth=3.0, soften=2.0, light=(-0.55, -0.75, 0.55), gloss=0.35):
-    """Emboss coverage m as a bevelled metal inlay lit from the upper left."""
-    h = blur(m, soften) * depth
-    gy, gx = np.gradient(h)
-    lx, ly, lz = light
-    ln = math.sqrt(lx * lx + ly * ly + lz * lz)
-    nz = 1.0 / np.sqrt(gx * gx + gy * gy + 1.0)
-    lambert = (-gx * lx - gy * ly + lz) * nz / ln
-    shade = 0.2 + 0.75 * lambert + gloss * np.clip(lambert, 0, 1) ** 12
-    over(img, ramp(stops, shade), m)
 
 
 def spiral(cx, cy, r0, r1, turns, start, direction=1, steps=80):
@@ -393,8 +339,7 @@ def build():
         y = bbot + (tip - bbot) * (min(f, 1 - f) / 0.5)
         tassels.append([(x, y), (x, y + 16)])
     metal(img, lines(tassels, 3), GOLD, depth=2, soften=1)
-    import make_icon  # the crest is the program's emblem
-    crest = make_icon.render(240)
+    crest = make_icon.render(240)  # the crest is the program's emblem
     ex, ey = int((bl + br) / 2 - 120), 470 - 120
     em = crest[..., 3] / 255.0
     region = img[ey:ey + 240, ex:ex + 240]
@@ -475,13 +420,6 @@ def garnet(img, cx, cy, r):
     over(img, (110, 6, 18), ellipse((cx - r, cy - r, cx + r, cy + r)))
     over(img, (200, 40, 50), ellipse((cx - 0.75 * r, cy - 0.85 * r, cx + 0.15 * r, cy - 0.1 * r)) * 0.7)
     over(img, (255, 220, 220), ellipse((cx - 0.5 * r, cy - 0.65 * r, cx - 0.15 * r, cy - 0.3 * r)) * 0.8)
-
-
-def save(rgba, path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    Image.fromarray(rgba, "RGBA").save(path, optimize=True)
-    if shutil.which("optipng"):
-        subprocess.run(["optipng", "-quiet", "-o2", "-i0", "-strip", "all", path], check=True)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import os
 
 import numpy as np
 
-from make_background import GOLD, ROOT, blur, mask, metal, over, ramp, save
+from artlib import GOLD, ROOT, blur, mask, metal, over, ramp, save
 
 TARGET = os.path.join(ROOT, "resources", "theme", "icon.png")
 
