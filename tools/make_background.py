@@ -7,7 +7,8 @@ window's outline. Margins of 24 px (left, right) and 16 px (top, bottom) stay
 fully transparent; the body is alpha 253 with soft edges. The glow, sparks and
 ember are animated by the program on top of this picture; here there is only
 their static setting (a beacon near (1233, 185), a brazier near (778, 914)).
-Calm, dark panels sit where the controls go (window geometry times 1.6).
+Calm, dark panels sit where the controls go (window geometry times 1.6); the start
+button, lettered in dark red, has a light gold plate on its panel.
 Needs python3-pil, python3-numpy and fonts-liberation2; optipng is used if present.
 """
 
@@ -308,6 +309,25 @@ def build():
     panel(ROW_LEFT, 9, 8)
     panel(ROW_RIGHT, 9, 8)
     panel(TITLE_BUTTONS, 8, 8)
+
+    # The start button's lettering is dark red (its style sheet's colour): it sits on a raised
+    # gold plate whose face is light and evenly lit, so the text stands out however the button
+    # is filled on hover or focus. The face reaches 2 px past the button on every side, so
+    # nothing of the bevel shows under it.
+    def plate(box, pad, radius):
+        x0, y0, x1, y1 = box
+        outer_m = rounded((x0 - pad, y0 - pad, x1 + pad, y1 + pad), radius)
+        face_m = rounded((x0 - 2, y0 - 2, x1 + 2, y1 + 2), radius - pad + 2)
+        over(img, (6, 1, 2), np.roll(np.roll(blur(outer_m, 3), 3, 0), 2, 1) * (1 - outer_m) * 0.6)
+        metal(img, outer_m, GOLD, depth=4, soften=2.5)
+        brushed = fbm(np.random.default_rng(7), (H, W), 3, octaves=2)  # own seed: the rest stays as it was
+        t = np.clip((yy - y0) / (y1 - y0), 0, 1)
+        over(img, ramp(GOLD, 0.92 - 0.14 * t + 0.04 * (brushed - 0.5)), face_m)
+        line = np.clip(rounded((x0 + 4, y0 + 4, x1 - 4, y1 - 4), radius - pad)
+                       - rounded((x0 + 5.5, y0 + 5.5, x1 - 5.5, y1 - 5.5), radius - pad - 1), 0, 1)
+        over(img, (176, 122, 52), line * 0.55)
+
+    plate(START, 6, 12)
 
     # A slim rosette column in the free space on the right.
     colx = 1404
