@@ -95,6 +95,15 @@ class ContrastTest : public QObject
     DemoWindow *window = nullptr;
     Ui::Updater ui;
 
+    // The visible controls with text. The buttons' sheets paint a light fill and a gold border
+    // on hover and focus; the radio buttons' turn their text white; a news link gets a tinted
+    // background. The status lines have no hover look.
+    const QStringList withHover { QStringLiteral("btnStartGame"), QStringLiteral("btnStartStop"),
+        QStringLiteral("btnBatAuto"), QStringLiteral("btnOpenConfigDlg"), QStringLiteral("btnOpenAutoPK"),
+        QStringLiteral("btnExit"), QStringLiteral("btnHide"), QStringLiteral("rbtnResolution1024"),
+        QStringLiteral("rbtnResolution800"), QStringLiteral("webView") };
+    const QStringList withoutHover { QStringLiteral("lblUpdateMsg1"), QStringLiteral("lblUpdateMsg2") };
+
     QWebFrame *newsFrame() { return ui.webView->page()->mainFrame(); }
 
     QImage grabWindow() { return window->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
@@ -142,23 +151,34 @@ private Q_SLOTS:
 
     void cleanupTestCase() { delete window; }
 
+    void everyTextControlIsMeasured()
+    {
+        QStringList withText;
+        const auto widgets = ui.centralWidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *widget : widgets) {
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            const auto *label = qobject_cast<QLabel *>(widget);
+            const bool hasText = (button && !button->text().isEmpty()) || (label && !label->text().isEmpty())
+                || widget == ui.webView;
+            if (widget->isVisible() && hasText)
+                withText << widget->objectName();
+        }
+        withText.sort();
+        QStringList measured = withHover + withoutHover;
+        measured.sort();
+        QCOMPARE(withText, measured);
+    }
+
     void textContrast_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("hovered");
-
-        // The buttons' sheets paint a light fill and a gold border on hover and focus; the
-        // radio buttons' turn their text white; a news link gets a tinted background.
-        const QStringList withHover { QStringLiteral("btnStartGame"), QStringLiteral("btnStartStop"),
-            QStringLiteral("btnBatAuto"), QStringLiteral("btnOpenConfigDlg"), QStringLiteral("btnOpenAutoPK"),
-            QStringLiteral("btnExit"), QStringLiteral("btnHide"), QStringLiteral("rbtnResolution1024"),
-            QStringLiteral("rbtnResolution800"), QStringLiteral("webView") };
         for (const QString &control : withHover) {
             QTest::newRow(qPrintable(control)) << control << false;
             QTest::newRow(qPrintable(control + QStringLiteral(" hovered"))) << control << true;
         }
-        QTest::newRow("lblUpdateMsg1") << QStringLiteral("lblUpdateMsg1") << false;
-        QTest::newRow("lblUpdateMsg2") << QStringLiteral("lblUpdateMsg2") << false;
+        for (const QString &control : withoutHover)
+            QTest::newRow(qPrintable(control)) << control << false;
     }
 
     void textContrast()
