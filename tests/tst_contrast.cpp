@@ -6,9 +6,9 @@
 #include "launcher/demowindow.h"
 #include "ui_updater.h"
 
+#include <QAbstractButton>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QRadioButton>
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
@@ -119,14 +119,28 @@ class ContrastTest : public QObject
         QApplication::sendEvent(widget, &move);
     }
 
-    void showNewsText(bool shown)
+    // Takes the control's text away, or gives it back.
+    void showText(QWidget *widget, bool shown)
     {
-        // The user sheet decides the text colour with !important; the fill colour of text
-        // overrides it without touching backgrounds and borders.
-        newsFrame()->evaluateJavaScript(shown
-                ? QStringLiteral("document.body.style.removeProperty('-webkit-text-fill-color')")
-                : QStringLiteral("document.body.style.setProperty('-webkit-text-fill-color','transparent')"));
+        if (widget == ui.webView) {
+            // The user sheet decides the text colour with !important; the fill colour of text
+            // overrides it without touching backgrounds and borders.
+            newsFrame()->evaluateJavaScript(shown
+                    ? QStringLiteral("document.body.style.removeProperty('-webkit-text-fill-color')")
+                    : QStringLiteral(
+                        "document.body.style.setProperty('-webkit-text-fill-color','transparent')"));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (!shown)
+                takenText = button->text();
+            button->setText(shown ? takenText : QString());
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (!shown)
+                takenText = label->text();
+            label->setText(shown ? takenText : QString());
+        }
     }
+
+    QString takenText;
 
 private Q_SLOTS:
     void initTestCase()
@@ -188,35 +202,21 @@ private Q_SLOTS:
         auto *widget = window->findChild<QWidget *>(control);
         QVERIFY(widget);
         QVERIFY(widget->isVisible());
-        auto *button = qobject_cast<QAbstractButton *>(widget);
-        auto *label = qobject_cast<QLabel *>(widget);
-        const bool news = widget == ui.webView;
-        QVERIFY(button || label || news);
 
         // Without focus the fill is off; with the pointer over it, it is on.
         widget->clearFocus();
         QRect area = widget->rect();
-        if (news) // the first link, the one that the pointer is over when hovered
+        if (widget == ui.webView) // the first link, the one that the pointer is over when hovered
             area = newsFrame()->findFirstElement(QStringLiteral("a")).geometry();
         hover(widget, area.center(), hovered);
         area.translate(widget->pos());
-
         const QImage withText = grabWindow();
-        const QString text = button ? button->text() : label ? label->text() : QString();
-        if (news)
-            showNewsText(false);
-        else if (button)
-            button->setText(QString());
-        else
-            label->setText(QString());
+        showText(widget, false);
         const QImage withoutText = grabWindow();
-        if (news)
-            showNewsText(true);
-        else if (button)
-            button->setText(text);
-        else
-            label->setText(text);
+        showText(widget, true);
         hover(widget, QPoint(), false);
+        if (hovered) // the row does measure a look of its own
+            QVERIFY(withText.copy(area) != grabWindow().copy(area));
 
         const QColor background = medianColour(withoutText, area);
         const QColor lettering = letteringColour(withText, withoutText, area);
