@@ -10,6 +10,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+#include <QtMath>
 
 namespace {
 
@@ -90,17 +91,25 @@ void VelmoraFrame::paintEvent(QPaintEvent *)
 
 void VelmoraFrame::paintAt(QPainter &painter, double t)
 {
-    if (stretched.size() != size() && !background.isNull()) {
-        // Rendered exactly as a direct paint onto a transparent surface would render it.
-        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter cachePainter(&image);
-        paintPicture(cachePainter, size(), background);
-        cachePainter.end();
-        stretched = QPixmap::fromImage(image);
-    }
-    if (!background.isNull())
+    if (!background.isNull()) {
+        // Stretched at the device's own resolution: a picture of the logical size would be
+        // blown up, softer than a direct paint, wherever a logical pixel is more than one.
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        if (stretchedSize != size() || stretchedRatio != ratio) {
+            // Rendered exactly as a direct paint onto a transparent surface would render it.
+            QImage image(
+                qCeil(width() * ratio), qCeil(height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter cachePainter(&image);
+            paintPicture(cachePainter, size(), background);
+            cachePainter.end();
+            stretched = QPixmap::fromImage(image);
+            stretchedSize = size();
+            stretchedRatio = ratio;
+        }
         painter.drawPixmap(0, 0, stretched);
+    }
     paintEffects(painter, t);
 }
 

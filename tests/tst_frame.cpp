@@ -189,26 +189,53 @@ private Q_SLOTS:
         QTRY_VERIFY(counter.paints >= 3);
     }
 
+    void cachedPictureMatchesDirectPaint_data()
+    {
+        QTest::addColumn<QVector<QSize>>("sizes");
+        QTest::addColumn<QVector<qreal>>("ratios");
+
+        const QSize window(960, 640);
+        QTest::newRow("ratio 1") << QVector<QSize> { window } << QVector<qreal> { 1.0 };
+        QTest::newRow("ratio 2") << QVector<QSize> { window } << QVector<qreal> { 2.0 };
+        // The picture stretched for one ratio or size is no good for another.
+        QTest::newRow("ratio 1, 2, 1") << QVector<QSize> { window } << QVector<qreal> { 1.0, 2.0, 1.0 };
+        QTest::newRow("resized at ratio 2")
+            << QVector<QSize> { window, QSize(777, 513) } << QVector<qreal> { 2.0 };
+    }
+
     void cachedPictureMatchesDirectPaint()
     {
+        QFETCH(QVector<QSize>, sizes);
+        QFETCH(QVector<qreal>, ratios);
         QWidget parent;
-        parent.resize(960, 640);
+        parent.resize(sizes.constFirst());
         const QString path = QStringLiteral(":/velmora_tessaly/background-v1.png");
         VelmoraFrame frame(&parent, path, QPointF(1248.0, 174.0), QColor(QStringLiteral("#efc778")));
 
-        QImage cached(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        QImage direct(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        for (double t : { 0.0, 1.0, 7.3 }) {
-            cached.fill(Qt::transparent);
-            direct.fill(Qt::transparent);
-            QPainter cachedPainter(&cached);
-            frame.paintAt(cachedPainter, t);
-            cachedPainter.end();
-            QPainter directPainter(&direct);
-            VelmoraFrame::paintPicture(directPainter, frame.size(), QPixmap(path));
-            frame.paintEffects(directPainter, t);
-            directPainter.end();
-            QVERIFY(cached == direct);
+        for (const QSize &size : sizes) {
+            frame.resize(size);
+            for (qreal ratio : ratios) {
+                QImage cached(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                cached.setDevicePixelRatio(ratio);
+                QImage direct = cached;
+                for (double t : { 0.0, 1.0, 7.3 }) {
+                    cached.fill(Qt::transparent);
+                    direct.fill(Qt::transparent);
+                    QPainter cachedPainter(&cached);
+                    frame.paintAt(cachedPainter, t);
+                    cachedPainter.end();
+                    QPainter directPainter(&direct);
+                    VelmoraFrame::paintPicture(directPainter, frame.size(), QPixmap(path));
+                    frame.paintEffects(directPainter, t);
+                    directPainter.end();
+                    QVERIFY2(cached == direct,
+                        qPrintable(QStringLiteral("%1 × %2 at ratio %3, t = %4")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(ratio)
+                                       .arg(t)));
+                }
+            }
         }
     }
 
