@@ -16,14 +16,18 @@ namespace {
 
 constexpr double halfPi = 1.5707963267948966;
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives and gathers the area they repaint.
 class PaintCounter : public QObject
 {
 public:
     int paints = 0;
+    QRegion area;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            area += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
@@ -176,8 +180,12 @@ private Q_SLOTS:
         ui.btnStartStop->click();
         QTest::qWait(100);
         counter.paints = 0;
+        counter.area = QRegion();
         QTest::qWait(400);
         QVERIFY2(counter.paints >= 5, qPrintable(QString::number(counter.paints)));
+        // ...for all of the area the effects can reach and no more (repaintAreaHoldsEveryMovingPixel
+        // shows that this area holds every pixel they change)...
+        QCOMPARE(counter.area, VelmoraFrame::effectsArea(frame->size(), QPointF(1248.0, 174.0)));
         // ...and it stops asking while the window is minimised, though it keeps running.
         window.setWindowState(Qt::WindowMinimized);
         QVERIFY(window.isMinimized());
