@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 
 // The animated decorations of the launcher background as pure functions of the time t in
 // seconds since the frame was built. All values are in effect space (the 1536 × 1024 design
@@ -29,5 +30,7 @@ struct Spark
 Pulse pulseAt(double t);
 int sparkBaseX(int index);
 Spark sparkAt(int index, double t);
+// Every point that spark `index` covers at some time: its whole rise and sway.
+QRectF sparkReach(int index);
 
 } // namespace FrameEffects

@@ -10,11 +10,35 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+#include <QtMath>
 
 namespace {
 
 constexpr double designWidth = 1536.0;
 constexpr double designHeight = 1024.0;
+
+// The design space stretched over a frame of `size`.
+QTransform designToFrame(const QSize &size)
+{
+    return QTransform::fromScale(size.width() / designWidth, size.height() / designHeight);
+}
+
+// Where the glow and the ember lie, for their paint and for the area the timer repaints alike:
+// a rectangle moved in one and not the other would leave stale pixels on screen.
+struct EffectGeometry
+{
+    QTransform toFrame; // effect space (the design space's inner 1488 × 992) to frame pixels
+    QRectF glow;
+    QRectF ember; // its gradient fills the width from the centre
+};
+
+EffectGeometry effectGeometry(const QSize &size, const QPointF &glowCentre)
+{
+    QTransform toFrame = designToFrame(size);
+    toFrame.translate(24.0, 16.0);
+    toFrame.scale(0.96875, 0.96875);
+    return { toFrame, QRectF(glowCentre.x() - 34, glowCentre.y() - 24, 68, 48), QRectF(756, 902, 44, 50) };
+}
 
 } // namespace
 
@@ -55,30 +79,21 @@ void VelmoraFrame::paintPicture(QPainter &painter, const QSize &size, const QPix
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.scale(size.width() / designWidth, size.height() / designHeight);
+    painter.setWorldTransform(designToFrame(size), true);
     painter.drawPixmap(QRectF(0, 0, designWidth, designHeight), picture, QRectF(0, 0, 0, 0));
     painter.restore();
 }
 
 QRegion VelmoraFrame::effectsArea(const QSize &size, const QPointF &glowCentre)
 {
-    QTransform toFrame;
-    toFrame.scale(size.width() / designWidth, size.height() / designHeight);
-    toFrame.translate(24.0, 16.0);
-    toFrame.scale(0.96875, 0.96875);
-    // One band holds every spark's rise (90 to 275) and sway (9 units either way).
+    const EffectGeometry geometry = effectGeometry(size, glowCentre);
     QRectF sparks;
-    for (int i = 0; i < FrameEffects::sparkCount; ++i) {
-        const FrameEffects::Spark spark = FrameEffects::sparkAt(i, 0.0);
-        const double halfWidth = 9.0 + spark.rx;
-        sparks |= QRectF(
-            FrameEffects::sparkBaseX(i) - halfWidth, 90.0 - spark.ry, 2 * halfWidth, 185.0 + 2 * spark.ry);
-    }
-    const QRectF effects[] { QRectF(glowCentre.x() - 34, glowCentre.y() - 24, 68, 48), sparks,
-        QRectF(756, 902, 44, 50) };
+    for (int i = 0; i < FrameEffects::sparkCount; ++i)
+        sparks |= FrameEffects::sparkReach(i);
+    // Two pixels more for the antialiased edges.
     QRegion area;
-    for (const QRectF &effect : effects) // two pixels more for the antialiased edges
-        area += toFrame.mapRect(effect).toAlignedRect().adjusted(-2, -2, 2, 2);
+    for (const QRectF &effect : { geometry.glow, sparks, geometry.ember })
+        area += geometry.toFrame.mapRect(effect).toAlignedRect().adjusted(-2, -2, 2, 2);
     return area;
 }
 
@@ -90,26 +105,33 @@ void VelmoraFrame::paintEvent(QPaintEvent *)
 
 void VelmoraFrame::paintAt(QPainter &painter, double t)
 {
-    if (stretched.size() != size() && !background.isNull()) {
-        // Rendered exactly as a direct paint onto a transparent surface would render it.
-        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter cachePainter(&image);
-        paintPicture(cachePainter, size(), background);
-        cachePainter.end();
-        stretched = QPixmap::fromImage(image);
-    }
-    if (!background.isNull())
+    if (!background.isNull()) {
+        // Stretched at the device's own resolution: a picture of the logical size would be
+        // blown up, softer than a direct paint, wherever a logical pixel is more than one.
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        if (stretchedSize != size() || stretchedRatio != ratio) {
+            // Rendered exactly as a direct paint onto a transparent surface would render it.
+            QImage image(
+                qCeil(width() * ratio), qCeil(height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter cachePainter(&image);
+            paintPicture(cachePainter, size(), background);
+            cachePainter.end();
+            stretched = QPixmap::fromImage(image);
+            stretchedSize = size();
+            stretchedRatio = ratio;
+        }
         painter.drawPixmap(0, 0, stretched);
+    }
     paintEffects(painter, t);
 }
 
 void VelmoraFrame::paintEffects(QPainter &painter, double t) const
 {
+    const EffectGeometry geometry = effectGeometry(size(), glowCentre);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.scale(width() / designWidth, height() / designHeight);
-    painter.translate(24.0, 16.0);
-    painter.scale(0.96875, 0.96875);
+    painter.setWorldTransform(geometry.toFrame, true);
 
     const FrameEffects::Pulse pulse = FrameEffects::pulseAt(t);
     QRadialGradient glow(glowCentre, pulse.glowRadius);
@@ -118,7 +140,7 @@ void VelmoraFrame::paintEffects(QPainter &painter, double t) const
     glow.setColorAt(1.0, QColor(240, 20, 0, 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
-    painter.drawEllipse(QRectF(glowCentre.x() - 34, glowCentre.y() - 24, 68, 48));
+    painter.drawEllipse(geometry.glow);
 
     for (int i = 0; i < FrameEffects::sparkCount; ++i) {
         const FrameEffects::Spark spark = FrameEffects::sparkAt(i, t);
@@ -129,11 +151,11 @@ void VelmoraFrame::paintEffects(QPainter &painter, double t) const
             QRectF(spark.centre.x() - spark.rx, spark.centre.y() - spark.ry, 2 * spark.rx, 2 * spark.ry));
     }
 
-    QRadialGradient ember(QPointF(778.0, 927.0), 22.0);
+    QRadialGradient ember(geometry.ember.center(), geometry.ember.width() / 2);
     ember.setColorAt(0.0, QColor(255, 60, 35, pulse.emberInnerAlpha));
     ember.setColorAt(1.0, QColor(255, 10, 5, 0));
     painter.setBrush(ember);
-    painter.drawEllipse(QRectF(756, 902, 44, 50));
+    painter.drawEllipse(geometry.ember);
 }
 
 void createAnimatedFrame(QWidget *central)

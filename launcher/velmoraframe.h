@@ -39,9 +39,12 @@ private:
     QElapsedTimer clock;
     QPointF glowCentre;
     QColor accent;
-    // The stretched picture for the current size: smooth scaling of the whole picture on
-    // every one of 25 paints a second is most of the launcher's cost at rest.
+    // The stretched picture for the size and device pixel ratio it was made for: smooth
+    // scaling of the whole picture on every one of 25 paints a second is most of the
+    // launcher's cost at rest.
     QPixmap stretched;
+    QSize stretchedSize;
+    qreal stretchedRatio = 0.0;
 };
 
 void createAnimatedFrame(QWidget *central);

@@ -16,14 +16,18 @@ namespace {
 
 constexpr double halfPi = 1.5707963267948966;
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives and gathers the area they repaint.
 class PaintCounter : public QObject
 {
 public:
     int paints = 0;
+    QRegion area;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            area += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
@@ -176,8 +180,12 @@ private Q_SLOTS:
         ui.btnStartStop->click();
         QTest::qWait(100);
         counter.paints = 0;
+        counter.area = QRegion();
         QTest::qWait(400);
         QVERIFY2(counter.paints >= 5, qPrintable(QString::number(counter.paints)));
+        // ...for all of the area the effects can reach and no more (repaintAreaHoldsEveryMovingPixel
+        // shows that this area holds every pixel they change)...
+        QCOMPARE(counter.area, VelmoraFrame::effectsArea(frame->size(), QPointF(1248.0, 174.0)));
         // ...and it stops asking while the window is minimised, though it keeps running.
         window.setWindowState(Qt::WindowMinimized);
         QVERIFY(window.isMinimized());
@@ -189,26 +197,53 @@ private Q_SLOTS:
         QTRY_VERIFY(counter.paints >= 3);
     }
 
+    void cachedPictureMatchesDirectPaint_data()
+    {
+        QTest::addColumn<QVector<QSize>>("sizes");
+        QTest::addColumn<QVector<qreal>>("ratios");
+
+        const QSize window(960, 640);
+        QTest::newRow("ratio 1") << QVector<QSize> { window } << QVector<qreal> { 1.0 };
+        QTest::newRow("ratio 2") << QVector<QSize> { window } << QVector<qreal> { 2.0 };
+        // The picture stretched for one ratio or size is no good for another.
+        QTest::newRow("ratio 1, 2, 1") << QVector<QSize> { window } << QVector<qreal> { 1.0, 2.0, 1.0 };
+        QTest::newRow("resized at ratio 2")
+            << QVector<QSize> { window, QSize(777, 513) } << QVector<qreal> { 2.0 };
+    }
+
     void cachedPictureMatchesDirectPaint()
     {
+        QFETCH(QVector<QSize>, sizes);
+        QFETCH(QVector<qreal>, ratios);
         QWidget parent;
-        parent.resize(960, 640);
+        parent.resize(sizes.constFirst());
         const QString path = QStringLiteral(":/velmora_tessaly/background-v1.png");
         VelmoraFrame frame(&parent, path, QPointF(1248.0, 174.0), QColor(QStringLiteral("#efc778")));
 
-        QImage cached(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        QImage direct(frame.size(), QImage::Format_ARGB32_Premultiplied);
-        for (double t : { 0.0, 1.0, 7.3 }) {
-            cached.fill(Qt::transparent);
-            direct.fill(Qt::transparent);
-            QPainter cachedPainter(&cached);
-            frame.paintAt(cachedPainter, t);
-            cachedPainter.end();
-            QPainter directPainter(&direct);
-            VelmoraFrame::paintPicture(directPainter, frame.size(), QPixmap(path));
-            frame.paintEffects(directPainter, t);
-            directPainter.end();
-            QVERIFY(cached == direct);
+        for (const QSize &size : sizes) {
+            frame.resize(size);
+            for (qreal ratio : ratios) {
+                QImage cached(size * ratio, QImage::Format_ARGB32_Premultiplied);
+                cached.setDevicePixelRatio(ratio);
+                QImage direct = cached;
+                for (double t : { 0.0, 1.0, 7.3 }) {
+                    cached.fill(Qt::transparent);
+                    direct.fill(Qt::transparent);
+                    QPainter cachedPainter(&cached);
+                    frame.paintAt(cachedPainter, t);
+                    cachedPainter.end();
+                    QPainter directPainter(&direct);
+                    VelmoraFrame::paintPicture(directPainter, frame.size(), QPixmap(path));
+                    frame.paintEffects(directPainter, t);
+                    directPainter.end();
+                    QVERIFY2(cached == direct,
+                        qPrintable(QStringLiteral("%1 × %2 at ratio %3, t = %4")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(ratio)
+                                       .arg(t)));
+                }
+            }
         }
     }
 
