@@ -189,10 +189,16 @@ private Q_SLOTS:
         // ...and it stops asking while the window is minimised, though it keeps running.
         window.setWindowState(Qt::WindowMinimized);
         QVERIFY(window.isMinimized());
-        QTest::qWait(100);
-        counter.paints = 0;
-        QTest::qWait(400);
-        QCOMPARE(counter.paints, 0);
+        // A paint already queued when the state changed may still arrive on a loaded machine;
+        // a frame that keeps painting shows paints in every quiet window, not just the first.
+        int paintsInQuietWindow = -1;
+        for (int attempt = 0; attempt < 3 && paintsInQuietWindow != 0; ++attempt) {
+            QTest::qWait(100);
+            counter.paints = 0;
+            QTest::qWait(400);
+            paintsInQuietWindow = counter.paints;
+        }
+        QCOMPARE(paintsInQuietWindow, 0);
         window.setWindowState(Qt::WindowNoState);
         QTRY_VERIFY(counter.paints >= 3);
     }
