@@ -37,8 +37,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
-        // Without a mode the window stays open: it must still run well after both delays.
-        const int timeoutMs = mode == Mode::None ? 1500 : 60000;
+        // Without a mode the window stays open: it must still run well after both delays, which
+        // count from the window's showing, and a loaded machine takes a second or more for that.
+        const int timeoutMs = mode == Mode::None ? 3000 : 60000;
         const auto run = TestSupport::runProgram(arguments, dir.path(), timeoutMs);
 
         const QStringList entries = TestSupport::entriesOf(dir.path());
