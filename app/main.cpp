@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
 
     w.show();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    scheduleSelfCheck(&w, &ui, QCoreApplication::arguments());
+    scheduleSelfCheck(&w, &ui, selfCheckModes(QCoreApplication::arguments()).timed);
 
     return app.exec();
 }

@@ -15,7 +15,7 @@ void assembleLauncher(DemoWindow *window, Ui::Updater *ui)
     createAnimatedFrame(ui->centralWidget);
     wireControls(window, ui);
 
-    ui->btnStartStop->setText(QStringLiteral("Dừng Lại"));
+    ui->btnStartStop->setText(DemoProgress::runningButtonText());
     QObject::connect(
         ui->btnStartStop, &QAbstractButton::clicked, [ui, window] { toggleDemoTimers(ui, window); });
 

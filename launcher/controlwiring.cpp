@@ -36,8 +36,7 @@ void delegateNewsLinks(QWebView *view)
 QTimer *startDemoProgress(QWidget *window, Ui::Updater *ui)
 {
     auto *timer = new QTimer(window);
-    // How the self-checks find this timer without a pointer to it.
-    timer->setProperty("orreryDemoProgress", QVariant(true));
+    timer->setProperty(DemoProgress::timerProperty, QVariant(true));
     int *counter = new int(0);
     QObject::connect(timer, &QObject::destroyed, [counter] { delete counter; });
     const auto tick = [ui, counter] { tickDemoProgress(ui, counter); };

@@ -47,10 +47,10 @@ void toggleDemoTimers(Ui::Updater *ui, QWidget *window)
             continue;
         if (timer->isActive()) {
             timer->stop();
-            ui->btnStartStop->setText(QStringLiteral("Chạy Lại"));
+            ui->btnStartStop->setText(DemoProgress::pausedButtonText());
         } else {
             timer->start();
-            ui->btnStartStop->setText(QStringLiteral("Dừng Lại"));
+            ui->btnStartStop->setText(DemoProgress::runningButtonText());
         }
     }
 }

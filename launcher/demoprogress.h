@@ -12,6 +12,17 @@ class Updater;
 namespace DemoProgress {
 constexpr int cycleLength = 330;
 constexpr int tickInterval = 90;
+// Marks the cycle's timer, so that the self-checks can find and stop it without a pointer to it.
+constexpr char timerProperty[] = "orreryDemoProgress";
+// The start/stop button's text while the cycle runs, and while it is paused.
+inline QString runningButtonText()
+{
+    return QStringLiteral("Dừng Lại");
+}
+inline QString pausedButtonText()
+{
+    return QStringLiteral("Chạy Lại");
+}
 } // namespace DemoProgress
 
 // Shows the step `*counter` of the cycle and moves the counter on.

@@ -1,6 +1,7 @@
 #include "launcher/demowindow.h"
 
 #include "review/orrerypreviewreview.h"
+#include "review/selfcheck.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ bool DemoWindow::eventFilter(QObject *watched, QEvent *event)
 
 void enableReviewMode(QWidget *window)
 {
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--orrery-review")))
+    if (!selfCheckModes(QCoreApplication::arguments()).review)
         return;
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setWindowOpacity(0.0);

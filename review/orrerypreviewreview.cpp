@@ -1,5 +1,7 @@
 #include "review/orrerypreviewreview.h"
 
+#include "launcher/demoprogress.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -59,7 +61,7 @@ void OrreryPreviewReview::startReview()
 {
     const QList<QTimer *> timers = window->findChildren<QTimer *>();
     for (QTimer *candidate : timers) {
-        if (candidate->property("orreryDemoProgress").toBool())
+        if (candidate->property(DemoProgress::timerProperty).toBool())
             candidate->stop();
     }
     auditVisibleTexts();

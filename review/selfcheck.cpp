@@ -6,11 +6,27 @@
 
 #include <QTimer>
 
-void scheduleSelfCheck(DemoWindow *window, Ui::Updater *ui, const QStringList &arguments)
+SelfCheckModes selfCheckModes(const QStringList &arguments)
 {
-    if (arguments.contains(QStringLiteral("--verify"))) {
+    SelfCheckModes modes;
+    if (arguments.contains(QStringLiteral("--verify"), Qt::CaseSensitive))
+        modes.timed = SelfCheckMode::Verify;
+    else if (arguments.contains(QStringLiteral("--snapshot"), Qt::CaseSensitive))
+        modes.timed = SelfCheckMode::Snapshot;
+    modes.review = arguments.contains(QStringLiteral("--orrery-review"), Qt::CaseSensitive);
+    return modes;
+}
+
+void scheduleSelfCheck(DemoWindow *window, Ui::Updater *ui, SelfCheckMode mode)
+{
+    switch (mode) {
+    case SelfCheckMode::None:
+        break;
+    case SelfCheckMode::Verify:
         QTimer::singleShot(350, Qt::PreciseTimer, window, [window, ui] { verifyStageA(window, ui); });
-    } else if (arguments.contains(QStringLiteral("--snapshot"))) {
+        break;
+    case SelfCheckMode::Snapshot:
         QTimer::singleShot(450, Qt::PreciseTimer, window, [window, ui] { saveDemoSnapshot(window, ui); });
+        break;
     }
 }

@@ -45,10 +45,10 @@ void verifyStageA(DemoWindow *window, Ui::Updater *ui)
 
     ui->btnStartStop->click();
     if (checksOk)
-        checksOk = ui->btnStartStop->text() == QStringLiteral("Chạy Lại");
+        checksOk = ui->btnStartStop->text() == DemoProgress::pausedButtonText();
     ui->btnStartStop->click();
     if (checksOk)
-        checksOk = ui->btnStartStop->text() == QStringLiteral("Dừng Lại");
+        checksOk = ui->btnStartStop->text() == DemoProgress::runningButtonText();
 
     ui->btnStartGame->click();
     if (checksOk)

@@ -121,12 +121,7 @@ std::vector<Case> cases()
     // The report cannot be written, which leaves the verdict, and so the exit code, as it is.
     run(QStringLiteral("verify, read-only current directory"), { QStringLiteral("--verify") },
         Setup::ReadOnlyWork, 0, {});
-    idle(QStringLiteral("single dash"), QStringLiteral("-verify"));
-    idle(QStringLiteral("empty value"), QStringLiteral("--verify="));
-    idle(QStringLiteral("review, other case"), QStringLiteral("--Orrery-Review"));
-    idle(QStringLiteral("review with a value"), QStringLiteral("--orrery-review=out"));
-    idle(QStringLiteral("review, single dash"), QStringLiteral("-orrery-review"));
-    idle(QStringLiteral("very long"), QStringLiteral("--verify") + QString(100000, QLatin1Char('y')));
+    // Look-alike arguments that text can carry are tested in process; these need raw bytes in argv.
     idle(QStringLiteral("bytes that are no UTF-8"), QStringLiteral("\\377\\376"), true);
     idle(QStringLiteral("option and a stray byte"), QStringLiteral("--verify\\377"), true);
     idle(QStringLiteral("review and a stray byte"), QStringLiteral("--orrery-review\\377"), true);

@@ -1,5 +1,5 @@
-// Which self-check the command line starts: an option counts only as an argument exactly equal
-// to it, at any position, and "--verify" wins over "--snapshot".
+// The real program started with each self-check option, and with an argument that only resembles
+// one: the mode runs and writes its files, or the window stays open and writes nothing.
 
 #include "testsupport.h"
 
@@ -23,24 +23,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Mode>("mode");
 
-        const QString verify = QStringLiteral("--verify");
-        const QString snapshot = QStringLiteral("--snapshot");
-        QTest::newRow("--verify") << QStringList { verify } << Mode::Verify;
-        QTest::newRow("--verify --snapshot") << QStringList { verify, snapshot } << Mode::Verify;
-        QTest::newRow("--snapshot --verify") << QStringList { snapshot, verify } << Mode::Verify;
-        QTest::newRow("--snapshot") << QStringList { snapshot } << Mode::Snapshot;
-        QTest::newRow("--snapshot first")
-            << QStringList { snapshot, QStringLiteral("extra") } << Mode::Snapshot;
-        QTest::newRow("--snapshot last")
-            << QStringList { QStringLiteral("extra"), snapshot } << Mode::Snapshot;
-        QTest::newRow("--snapshot in the middle") << QStringList { QStringLiteral("--verify=1"), snapshot,
-            QStringLiteral("--Verify") } << Mode::Snapshot;
-        QTest::newRow("--Verify") << QStringList { QStringLiteral("--Verify") } << Mode::None;
-        QTest::newRow("--SNAPSHOT") << QStringList { QStringLiteral("--SNAPSHOT") } << Mode::None;
-        QTest::newRow("--snapshot=1") << QStringList { QStringLiteral("--snapshot=1") } << Mode::None;
-        QTest::newRow("-snapshot") << QStringList { QStringLiteral("-snapshot") } << Mode::None;
-        QTest::newRow("trailing blank") << QStringList { QStringLiteral("--verify ") } << Mode::None;
-        QTest::newRow("empty argument") << QStringList { QString() } << Mode::None;
+        // Which arguments select which mode is tested in process; here the real program shows that
+        // start-up carries out each mode the arguments select.
+        QTest::newRow("--verify") << QStringList { QStringLiteral("--verify") } << Mode::Verify;
+        QTest::newRow("--snapshot") << QStringList { QStringLiteral("--snapshot") } << Mode::Snapshot;
+        QTest::newRow("look-alike --Verify") << QStringList { QStringLiteral("--Verify") } << Mode::None;
     }
 
     void dispatch()
@@ -50,8 +37,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
-        // Without a mode the window stays open: it must still run well after both delays.
-        const int timeoutMs = mode == Mode::None ? 1500 : 60000;
+        // Without a mode the window stays open: it must still run well after both delays, which
+        // count from the window's showing, and a loaded machine takes a second or more for that.
+        const int timeoutMs = mode == Mode::None ? 3000 : 60000;
         const auto run = TestSupport::runProgram(arguments, dir.path(), timeoutMs);
 
         const QStringList entries = TestSupport::entriesOf(dir.path());
