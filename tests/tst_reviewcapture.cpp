@@ -99,11 +99,15 @@ private Q_SLOTS:
             QCOMPARE(unique, 1);
         QCOMPARE(report.value(QStringLiteral("background_animated")), QJsonValue(animated));
 
-        // Only the marked timer is frozen; the controls really kept changing.
+        // The controls really changed between the frames that were compared.
+        const QImage first(output.filePath(QStringLiteral("frame-000.png")));
+        QVERIFY(!first.isNull());
+        QVERIFY(first != QImage(output.filePath(QStringLiteral("frame-023.png"))));
+
+        // Only the marked timer is frozen.
         QVERIFY(!scene.demo->isActive());
         QVERIFY(scene.controls->isActive());
         QVERIFY(scene.background->isActive());
-        QVERIFY(scene.tick > 24);
     }
 };
 
