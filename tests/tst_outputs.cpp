@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,8 @@ enum class AtName {
     DanglingLink,
     LinkToDirectory,
     Directory,
-    Fifo
+    Fifo,
+    FifoWithReader
 };
 
 // What lies at `path`, the name itself, not what a link there leads to.
@@ -277,6 +279,7 @@ void OutputsTest::writer_data()
     QTest::newRow("link to a directory") << AtName::LinkToDirectory << false << true;
     QTest::newRow("directory") << AtName::Directory << false << false;
     QTest::newRow("FIFO without a reader") << AtName::Fifo << false << false;
+    QTest::newRow("FIFO with a reader") << AtName::FifoWithReader << false << false;
     // Written by "nobody" in a directory that it may not add to or remove from.
     QTest::newRow("read-only directory, writable file") << AtName::File << true << true;
     QTest::newRow("read-only directory, writable hard-linked file") << AtName::HardLinkedFile << true << true;
@@ -324,8 +327,16 @@ void OutputsTest::writer()
         QVERIFY(QDir().mkpath(name));
         break;
     case AtName::Fifo:
+    case AtName::FifoWithReader:
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0666), 0);
         break;
+    }
+    // With a reader the FIFO opens for writing; only its kind can refuse it.
+    QFile reader;
+    if (atName == AtName::FifoWithReader) {
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QVERIFY(reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     }
     if (readOnlyDirectory) {
         // Everything but the directory belongs to "nobody": a link followed would succeed.
