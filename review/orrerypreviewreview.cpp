@@ -1,39 +1,18 @@
 #include "review/orrerypreviewreview.h"
 
 #include "launcher/demoprogress.h"
+#include "review/outputfile.h"
+#include "review/pngencoding.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QWidget>
-
-namespace {
-
-// The bytes that QImage::save writes for a ".png" name at the default quality.
-QByteArray encodePng(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-bool writeWhole(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-} // namespace
 
 OrreryPreviewReview::OrreryPreviewReview(QWidget *window)
     : QObject(window)
@@ -72,10 +51,13 @@ void OrreryPreviewReview::captureReviewFrame()
 {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     // Encoded once in memory: frame 000 and "snapshot.png" are the same picture, so the same
-    // bytes; and a file that cannot take them all is a failed save, not a truncated picture.
+    // bytes. A picture that cannot be encoded (an empty grab) is a failed save like a file that
+    // cannot take all the bytes.
     const QByteArray png = encodePng(image);
     // Appended, not substituted: the directory name may itself hold "%1".
-    if (!writeWhole(outputDir + QStringLiteral("/frame-%1.png").arg(frames, 3, 10, QLatin1Char('0')), png)) {
+    const QString frameName
+        = outputDir + QStringLiteral("/frame-%1.png").arg(frames, 3, 10, QLatin1Char('0'));
+    if (png.isEmpty() || !writeOutputFile(frameName, png)) {
         QCoreApplication::exit(3);
         return;
     }
@@ -91,7 +73,7 @@ void OrreryPreviewReview::captureReviewFrame()
     backgroundHashes.insert(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256));
 
     if (frames == 0)
-        writeWhole(outputDir + QStringLiteral("/snapshot.png"), png);
+        writeOutputFile(outputDir + QStringLiteral("/snapshot.png"), png);
     ++frames;
     if (frames < 24)
         return;
@@ -103,24 +85,11 @@ void OrreryPreviewReview::captureReviewFrame()
     const QIcon icon = window->windowIcon();
     report.insert(QStringLiteral("window_icon"), !icon.isNull());
     if (!icon.isNull())
-        icon.pixmap(QSize(64, 64), QIcon::Normal, QIcon::Off)
-            .save(outputDir + QStringLiteral("/window-icon.png"));
+        writePngFile(outputDir + QStringLiteral("/window-icon.png"),
+            icon.pixmap(QSize(64, 64), QIcon::Normal, QIcon::Off).toImage());
 
-    // A report that is not written whole counts as not written (exit code 4). QSaveFile writes
-    // into a temporary file and puts it in place as "runtime.json" only on commit, so a short
-    // write (a full disk) never leaves a truncated report behind, and a directory named
-    // "runtime.json" still fails at open. commit() does not see a failing flush of the file's
-    // own buffer, hence the explicit flush; a file given up is discarded by the destructor.
-    QSaveFile file(outputDir + QStringLiteral("/runtime.json"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        QCoreApplication::exit(4);
-        return;
-    }
+    // A report that is not written whole counts as not written (exit code 4), and no truncated
+    // report is left behind for a reader to trust.
     const QByteArray json = QJsonDocument(report).toJson(QJsonDocument::Indented);
-    if (file.write(json) != json.size() || !file.flush() || !file.commit()) {
-        file.cancelWriting();
-        QCoreApplication::exit(4);
-        return;
-    }
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(writeOutputFile(outputDir + QStringLiteral("/runtime.json"), json) ? 0 : 4);
 }

@@ -1,9 +1,9 @@
 #include "review/snapshot.h"
 
 #include "launcher/demowindow.h"
+#include "review/pngencoding.h"
 #include "ui_updater.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +20,12 @@ QString snapshotName(int number)
 
 QString saveNumberedSnapshot(const QPixmap &picture)
 {
+    // Encoded in memory first: the picture is whole before the file sees a byte, a write that
+    // falls short (a full disk) is simply a short write, and a picture that cannot be encoded
+    // takes no number at all.
+    const QByteArray png = encodePng(picture.toImage());
+    if (png.isEmpty())
+        return QString();
     for (int number = 1; number > 0; ++number) {
         const QString name = snapshotName(number);
         if (QFileInfo::exists(name))
@@ -30,12 +36,7 @@ QString saveNumberedSnapshot(const QPixmap &picture)
                 continue; // another process took this number between the test and the open
             return QString();
         }
-        // Encoded in memory first: the picture is whole before the file sees a byte, and a
-        // write that falls short (a full disk) is simply a short write.
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (picture.save(&buffer, "PNG") && file.write(png) == png.size() && file.flush()) {
+        if (file.write(png) == png.size() && file.flush()) {
             file.close();
             return name;
         }

@@ -2,10 +2,11 @@
 
 #include "launcher/demoprogress.h"
 #include "launcher/demowindow.h"
+#include "review/outputfile.h"
+#include "review/pngencoding.h"
 #include "ui_updater.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -66,7 +67,7 @@ void verifyStageA(DemoWindow *window, Ui::Updater *ui)
     }
 
     const QImage firstFrame = window->grab().toImage();
-    firstFrame.save(QStringLiteral("verify-frame-a.png"));
+    writePngFile(QStringLiteral("verify-frame-a.png"), firstFrame);
 
     QTimer::singleShot(650, Qt::PreciseTimer, window,
         [window, firstFrame, checksOk] { verifyStageB(window, firstFrame, checksOk); });
@@ -75,18 +76,16 @@ void verifyStageA(DemoWindow *window, Ui::Updater *ui)
 void verifyStageB(QWidget *window, const QImage &firstFrame, bool checksOk)
 {
     const QImage secondFrame = window->grab().toImage();
-    secondFrame.save(QStringLiteral("verify-frame-b.png"));
+    writePngFile(QStringLiteral("verify-frame-b.png"), secondFrame);
     const bool framesDiffer = firstFrame != secondFrame;
     const bool passed = checksOk && framesDiffer;
 
-    QFile file(QStringLiteral("verification.json"));
-    if (file.open(QIODevice::WriteOnly)) {
-        QJsonObject report;
-        report.insert(QStringLiteral("passed"), passed);
-        report.insert(QStringLiteral("animation_frames_differ"), framesDiffer);
-        report.insert(QStringLiteral("controls_drag_icon_alpha"), checksOk);
-        file.write(QJsonDocument(report).toJson(QJsonDocument::Indented));
-        file.close();
-    }
+    QJsonObject report;
+    report.insert(QStringLiteral("passed"), passed);
+    report.insert(QStringLiteral("animation_frames_differ"), framesDiffer);
+    report.insert(QStringLiteral("controls_drag_icon_alpha"), checksOk);
+    // A report that cannot be written leaves the verdict, and so the exit code, as it is.
+    writeOutputFile(
+        QStringLiteral("verification.json"), QJsonDocument(report).toJson(QJsonDocument::Indented));
     QCoreApplication::exit(passed ? 0 : 1);
 }

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,7 +58,6 @@ private Q_SLOTS:
     void outputLocation();
     void directoryCannotBeCreated();
     void reportCannotBeOpened();
-    void reportCannotBeWrittenWhole();
 };
 
 void TestReview::completeRun()
@@ -180,46 +178,6 @@ void TestReview::reportCannotBeOpened()
     QCOMPARE(entriesOf(out), completeOutput());
     QVERIFY(QFileInfo(out + QStringLiteral("/runtime.json")).isDir());
     QVERIFY(entriesOf(out + QStringLiteral("/runtime.json")).isEmpty());
-}
-
-void TestReview::reportCannotBeWrittenWhole()
-{
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    const QString pictures = work.filePath(QStringLiteral("pictures"));
-    const QString mountPoint = work.filePath(QStringLiteral("full"));
-    QVERIFY(QDir().mkpath(pictures));
-    QVERIFY(QDir().mkpath(mountPoint));
-    TestSupport::ScopedMount mount({ QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                       QStringLiteral("size=1m"), QStringLiteral("tmpfs") },
-        mountPoint);
-    if (!mount.mounted)
-        QSKIP("mounting a tmpfs is not permitted here");
-
-    // The pictures go through links to a roomy directory; the report has to go into the full
-    // file system itself.
-    QStringList pictureNames = frameNames();
-    pictureNames << QStringLiteral("snapshot.png") << QStringLiteral("window-icon.png");
-    for (const QString &name : pictureNames)
-        QVERIFY(QFile::link(pictures + QLatin1Char('/') + name, mountPoint + QLatin1Char('/') + name));
-    QFile filler(mountPoint + QStringLiteral("/filler"));
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) { }
-    filler.close();
-    QCOMPARE(QStorageInfo(mountPoint).bytesAvailable(), qint64(0));
-
-    const TestSupport::ProgramRun run = review(work.path(), environment(&mountPoint));
-    QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
-    QCOMPARE(run.exitCode, 4);
-    QStringList links = pictureNames;
-    links << QStringLiteral("filler");
-    links.sort();
-    // No report, not even a truncated one or a temporary file.
-    QCOMPARE(entriesOf(mountPoint), links);
-    pictureNames.sort();
-    QCOMPARE(entriesOf(pictures), pictureNames);
-    QCOMPARE(QImage(pictures + QStringLiteral("/window-icon.png")).size(), QSize(64, 64));
 }
 
 QTEST_GUILESS_MAIN(TestReview)

@@ -273,6 +273,18 @@ private Q_SLOTS:
         QCOMPARE(two.pixel(4, 1), QColor(Qt::blue).rgba());
     }
 
+    void emptyPictureTakesNoNumber()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CurrentDirectory inDir(dir.path());
+        QVERIFY(inDir.changed);
+
+        QCOMPARE(saveNumberedSnapshot(QPixmap()), QString());
+
+        QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList {});
+    }
+
     void nameRefusedAtCreationMovesOn()
     {
         // A dangling link is missed by the existence test but refused by the exclusive
