@@ -20,15 +20,14 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing Debian packages: ${missing[*]}. Installing them needs root:" >&2
-        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "Missing Debian packages: ${missing[*]}; installing them needs root (as root: apt-get install --no-install-recommends ${missing[*]})" >&2
         return 1
     fi
     local log="$repo_root/build/install.log"
     mkdir -p "$repo_root/build"
     echo "Installing ${missing[*]} (log: ${log#"$repo_root/"}) …" >&2
     export DEBIAN_FRONTEND=noninteractive
-    if ! { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    if ! { apt-get -o DPkg::Lock::Timeout=300 update && apt-get -o DPkg::Lock::Timeout=300 install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
         tail -n 20 "$log" >&2
         echo "Installing failed (log: $log)" >&2
         return 1
@@ -103,6 +102,8 @@ packages_with_dependencies() {
 # only this machine has.
 use_fresh_fonts() {
     local conf="$1/fresh-fonts.conf" base=${FONTCONFIG_FILE:-/etc/fonts/fonts.conf}
+    # Left over from an earlier run in this shell: the file would include itself.
+    [ "${base##*/}" != fresh-fonts.conf ] || base=/etc/fonts/fonts.conf
     local -A allowed=() owned=()
     local files=() hidden=() file line owners owner pkg
     while read -r pkg; do allowed[$pkg]=1; done < <(packages_with_dependencies)
