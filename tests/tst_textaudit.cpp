@@ -1,5 +1,6 @@
 #include "review/orrerypreviewreview.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,6 +59,7 @@ private:
 void TestTextAudit::initTestCase()
 {
     QVERIFY(outputDir.isValid());
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_QUARRYGATE/TAHOMABD.TTF")) >= 0);
     // The review object creates its output directory when it is constructed.
     qputenv("ORRERY_REVIEW_OUTPUT", QFile::encodeName(outputDir.path()));
 }
@@ -90,7 +92,8 @@ void TestTextAudit::glyphs_data()
     QTest::newRow("60 characters stay whole") << longDamaged.left(60) << QStringLiteral("lbl")
                                               << QStringList { QStringLiteral("lbl: mojibake encoding (")
                                                      + longDamaged.left(60) + QLatin1Char(')') };
-    // No installed font has a glyph for a private-use character.
+    // Neither the bundled font nor those of the DejaVu and Liberation families has a glyph for
+    // these private-use characters.
     QTest::newRow("missing glyph") << QStringLiteral("a\uE000b") << QStringLiteral("btnAuto")
                                    << QStringList { QStringLiteral("btnAuto: missing glyph") };
     QTest::newRow("missing glyph, empty object name")
@@ -124,16 +127,17 @@ void TestTextAudit::glyphsRecordFontFamilies()
 {
     QJsonArray problems;
     QSet<QString> families { QStringLiteral("Earlier Family") };
-    const QFont font(QStringLiteral("DejaVu Sans"), 12);
+    const QFont font(QStringLiteral("Tahoma"), 12, QFont::Bold);
     OrreryPreviewReview::auditTextGlyphs(
         QStringLiteral("CỬA SỔ GAME LỚN"), font, QStringLiteral("a"), problems, families);
-    QCOMPARE(families, (QSet<QString> { QStringLiteral("Earlier Family"), QStringLiteral("DejaVu Sans") }));
+    QCOMPARE(families, (QSet<QString> { QStringLiteral("Earlier Family"), QStringLiteral("Tahoma") }));
 
-    // A character the font lacks is shaped by a fallback font, which is recorded too.
+    // The bundled font has no Greek; a fallback font (DejaVu or Liberation both have the
+    // omega) shapes it, and is recorded too.
     OrreryPreviewReview::auditTextGlyphs(
-        QStringLiteral("Tin \u4E2D"), font, QStringLiteral("b"), problems, families);
+        QStringLiteral("Tin \u03A9"), font, QStringLiteral("b"), problems, families);
     QCOMPARE(families.size(), 3);
-    QVERIFY(families.contains(QStringLiteral("DejaVu Sans")));
+    QVERIFY(families.contains(QStringLiteral("Tahoma")));
     QVERIFY(problems.isEmpty());
 }
 
