@@ -14,25 +14,45 @@ QString programPath()
 ProgramRun runProgram(const QStringList &arguments, const QString &workingDirectory, int timeoutMs,
     const QProcessEnvironment &environment)
 {
-    QProcess process;
-    process.setProgram(programPath());
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingDirectory);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start();
-    ProgramRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    run.finished = process.waitForFinished(timeoutMs);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished(5000);
-    } else {
-        run.crashed = process.exitStatus() == QProcess::CrashExit;
-        run.exitCode = process.exitCode();
+    return StartedProgram(arguments, workingDirectory, environment).finish(timeoutMs);
+}
+
+StartedProgram::StartedProgram(
+    const QStringList &arguments, const QString &workingDirectory, const QProcessEnvironment &environment)
+    : process(std::make_unique<QProcess>())
+{
+    process->setProgram(programPath());
+    process->setArguments(arguments);
+    process->setWorkingDirectory(workingDirectory);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start();
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(5000);
     }
-    run.standardError = process.readAllStandardError();
+}
+
+ProgramRun StartedProgram::finish(int timeoutMs)
+{
+    ProgramRun run;
+    if (process->state() == QProcess::Starting && !process->waitForStarted(10000))
+        return run;
+    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
+        return run;
+    run.finished = process->state() == QProcess::NotRunning || process->waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process->kill();
+        process->waitForFinished(5000);
+    } else {
+        run.crashed = process->exitStatus() == QProcess::CrashExit;
+        run.exitCode = process->exitCode();
+    }
+    run.standardError = process->readAllStandardError();
     return run;
 }
 

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QProcess;
+
 // Helpers shared by the test programs.
 namespace TestSupport {
 
@@ -23,6 +27,25 @@ struct ProgramRun
 // A program still running then is killed and reported as not finished.
 ProgramRun runProgram(const QStringList &arguments, const QString &workingDirectory, int timeoutMs,
     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// The real program started at construction and awaited by finish(), so that several runs go
+// side by side.
+class StartedProgram
+{
+public:
+    StartedProgram(const QStringList &arguments, const QString &workingDirectory,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    ~StartedProgram();
+    StartedProgram(const StartedProgram &) = delete;
+    StartedProgram &operator=(const StartedProgram &) = delete;
+
+    // Waits up to `timeoutMs` more; a program still running then is killed and reported as not
+    // finished.
+    ProgramRun finish(int timeoutMs);
+
+private:
+    std::unique_ptr<QProcess> process;
+};
 
 // The names in `directory`, sorted, without "." and "..".
 QStringList entriesOf(const QString &directory);

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 using TestSupport::entriesOf;
 
 namespace {
@@ -41,10 +45,39 @@ QProcessEnvironment environment(const QString *outputDir)
     return env;
 }
 
-TestSupport::ProgramRun review(const QString &workDir, const QProcessEnvironment &env)
+struct OutputLocation
 {
-    return TestSupport::runProgram({ QStringLiteral("--orrery-review") }, workDir, 60000, env);
+    const char *row;
+    bool set;
+    QString value;
+    QString expectedDir;
+};
+
+// "%1" in the name must stay as it is: the frame numbers are not substituted into it.
+const std::vector<OutputLocation> &outputLocations()
+{
+    static const std::vector<OutputLocation> rows {
+        { "relative", true, QStringLiteral("rel/out%1dir"), QStringLiteral("rel/out%1dir") },
+        { "unset", false, QString(), QStringLiteral("orrery-review") },
+        { "empty", true, QStringLiteral(""), QStringLiteral("orrery-review") },
+    };
+    return rows;
 }
+
+// A review started at once in its own temporary directory and awaited by the test that checks it,
+// so that the runs, each mostly waiting for its frames, go side by side.
+struct Review
+{
+    QTemporaryDir work;
+    std::unique_ptr<TestSupport::StartedProgram> program;
+
+    void start(const QProcessEnvironment &env)
+    {
+        program = std::make_unique<TestSupport::StartedProgram>(
+            QStringList { QStringLiteral("--orrery-review") }, work.path(), env);
+    }
+    TestSupport::ProgramRun finish() { return program->finish(60000); }
+};
 
 } // namespace
 
@@ -53,19 +86,48 @@ class TestReview : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void completeRun();
     void outputLocation_data();
     void outputLocation();
     void directoryCannotBeCreated();
     void reportCannotBeOpened();
+
+private:
+    Review complete;
+    std::map<QString, Review> locations; // by the row of outputLocation
+    Review blocked;
+    Review reportIsDirectory;
 };
+
+void TestReview::initTestCase()
+{
+    QVERIFY(complete.work.isValid());
+    const QString out = complete.work.filePath(QStringLiteral("out"));
+    complete.start(environment(&out));
+
+    for (const OutputLocation &location : outputLocations()) {
+        Review &review = locations[QString::fromLatin1(location.row)];
+        QVERIFY(review.work.isValid());
+        review.start(environment(location.set ? &location.value : nullptr));
+    }
+
+    QVERIFY(blocked.work.isValid());
+    QVERIFY(TestSupport::writeFile(blocked.work.filePath(QStringLiteral("blocker")), QByteArray()));
+    const QString underBlocker = blocked.work.filePath(QStringLiteral("blocker/out"));
+    blocked.start(environment(&underBlocker));
+
+    QVERIFY(reportIsDirectory.work.isValid());
+    const QString reportOut = reportIsDirectory.work.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(reportOut + QStringLiteral("/runtime.json")));
+    reportIsDirectory.start(environment(&reportOut));
+}
 
 void TestReview::completeRun()
 {
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
+    const QTemporaryDir &work = complete.work;
     const QString out = work.filePath(QStringLiteral("out"));
-    const TestSupport::ProgramRun run = review(work.path(), environment(&out));
+    const TestSupport::ProgramRun run = complete.finish();
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(entriesOf(work.path()), QStringList { QStringLiteral("out") });
@@ -124,25 +186,18 @@ void TestReview::completeRun()
 
 void TestReview::outputLocation_data()
 {
-    QTest::addColumn<bool>("set");
-    QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expectedDir");
-
-    // "%1" in the name must stay as it is: the frame numbers are not substituted into it.
-    QTest::newRow("relative") << true << QStringLiteral("rel/out%1dir") << QStringLiteral("rel/out%1dir");
-    QTest::newRow("unset") << false << QString() << QStringLiteral("orrery-review");
-    QTest::newRow("empty") << true << QStringLiteral("") << QStringLiteral("orrery-review");
+    for (const OutputLocation &location : outputLocations())
+        QTest::newRow(location.row) << location.expectedDir;
 }
 
 void TestReview::outputLocation()
 {
-    QFETCH(bool, set);
-    QFETCH(QString, value);
     QFETCH(QString, expectedDir);
 
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    const TestSupport::ProgramRun run = review(work.path(), environment(set ? &value : nullptr));
+    Review &review = locations.at(QString::fromLatin1(QTest::currentDataTag()));
+    const QTemporaryDir &work = review.work;
+    const TestSupport::ProgramRun run = review.finish();
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 0);
     // Everything lands in the one directory under the working directory, nothing beside it.
@@ -152,13 +207,9 @@ void TestReview::outputLocation()
 
 void TestReview::directoryCannotBeCreated()
 {
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    QFile blocker(work.filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString out = work.filePath(QStringLiteral("blocker/out"));
-    const TestSupport::ProgramRun run = review(work.path(), environment(&out));
+    const QTemporaryDir &work = blocked.work;
+    const QFile blocker(work.filePath(QStringLiteral("blocker")));
+    const TestSupport::ProgramRun run = blocked.finish();
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(entriesOf(work.path()), QStringList { QStringLiteral("blocker") });
@@ -167,11 +218,8 @@ void TestReview::directoryCannotBeCreated()
 
 void TestReview::reportCannotBeOpened()
 {
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    const QString out = work.filePath(QStringLiteral("out"));
-    QVERIFY(QDir().mkpath(out + QStringLiteral("/runtime.json")));
-    const TestSupport::ProgramRun run = review(work.path(), environment(&out));
+    const QString out = reportIsDirectory.work.filePath(QStringLiteral("out"));
+    const TestSupport::ProgramRun run = reportIsDirectory.finish();
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 4);
     // Frames, snapshot and icon are written before the report; nothing is left beside them.
