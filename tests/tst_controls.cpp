@@ -6,6 +6,7 @@
 #include "launcher/demowindow.h"
 #include "ui_updater.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
@@ -41,6 +42,24 @@ QWidget *toolTipLabel()
             return widget;
     }
     return nullptr;
+}
+
+// The intervals of the timers running for `object`: a tool tip keeps its display time, and the
+// 300 ms delay of a hide that is under way, in timers of its own label.
+QList<int> timerIntervalsOf(QObject *object)
+{
+    QList<int> intervals;
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(object);
+    for (const auto &timer : timers)
+        intervals << timer.interval;
+    return intervals;
+}
+
+void sendMouseMove(QWidget *target, const QPoint &local)
+{
+    QMouseEvent move(
+        QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
 }
 
 } // namespace
@@ -161,34 +180,47 @@ private Q_SLOTS:
 
     void notices_data()
     {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("anchorName");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("anchorX");
+        QTest::addColumn<QPoint>("outside");
 
+        // Each row leaves the window's rectangle (0, 0, 960, 640) on another side.
         QTest::newRow("Auto Train") << QStringLiteral("btnBatAuto")
-                                    << QStringLiteral("DEMO · Auto luyện công đã sẵn sàng") << 51;
+                                    << QStringLiteral("DEMO · Auto luyện công đã sẵn sàng") << 51
+                                    << QPoint(-1, 320);
         QTest::newRow("Auto PK") << QStringLiteral("btnOpenAutoPK")
-                                 << QStringLiteral("DEMO · Auto PK đã sẵn sàng") << 47;
+                                 << QStringLiteral("DEMO · Auto PK đã sẵn sàng") << 47 << QPoint(960, 320);
         QTest::newRow("start") << QStringLiteral("btnStartGame")
-                               << QStringLiteral("Trình diễn vào game — nhấn CẬP NHẬT để chạy lại") << 87;
+                               << QStringLiteral("Trình diễn vào game — nhấn CẬP NHẬT để chạy lại") << 87
+                               << QPoint(480, -1);
+        // Whichever link was clicked, the notice stands above the middle of the whole view.
+        QTest::newRow("news link") << QStringLiteral("webView")
+                                   << QStringLiteral("Tin tức minh họa — không mở trình duyệt bên ngoài")
+                                   << 189 << QPoint(480, 640);
     }
 
     void notices()
     {
-        QFETCH(QString, button);
+        QFETCH(QString, anchorName);
         QFETCH(QString, text);
         QFETCH(int, anchorX);
+        QFETCH(QPoint, outside);
         window->move(100, 150);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *anchor = window->findChild<QPushButton *>(button);
+        auto *anchor = window->findChild<QWidget *>(anchorName);
+        QVERIFY(anchor);
         QCOMPARE(anchor->width() / 2, anchorX);
 
-        anchor->click();
+        if (anchor == ui.webView)
+            Q_EMIT ui.webView->linkClicked(QUrl(QStringLiteral("demo:2")));
+        else
+            static_cast<QAbstractButton *>(anchor)->click();
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), text);
         // Qt draws the tip a few pixels off the point it is given; it must sit just above
-        // the middle of the button, not at the mouse.
+        // the middle of the anchor, not at the mouse.
         QWidget *tip = toolTipLabel();
         QVERIFY(tip);
         const QPoint point = anchor->mapToGlobal(QPoint(anchorX, -12));
@@ -198,20 +230,19 @@ private Q_SLOTS:
                            .arg(tip->y())
                            .arg(point.x())
                            .arg(point.y())));
-        QVERIFY(demoTimer(window)->isActive() || button == QLatin1String("btnStartGame"));
-    }
+        QVERIFY(demoTimer(window)->isActive() || anchor == ui.btnStartGame);
+        QCOMPARE(timerIntervalsOf(tip), QList<int> { 2500 });
 
-    void newsLinkNotice()
-    {
-        window->move(100, 150);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        Q_EMIT ui.webView->linkClicked(QUrl(QStringLiteral("demo:2")));
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QStringLiteral("Tin tức minh họa — không mở trình duyệt bên ngoài"));
-        QWidget *tip = toolTipLabel();
-        QVERIFY(tip);
-        QVERIFY((tip->pos() - ui.webView->mapToGlobal(QPoint(189, -12))).manhattanLength() < 40);
+        // The window's whole rectangle is the notice's area: the pointer moving over the
+        // window, to its far corners, keeps it; leaving the rectangle hides it.
+        sendMouseMove(window, QPoint(0, 0));
+        sendMouseMove(window, QPoint(959, 639));
+        QCOMPARE(timerIntervalsOf(tip), QList<int> { 2500 });
+        QVERIFY(QToolTip::isVisible());
+        sendMouseMove(window, outside);
+        // Well before its display time is up: Qt's hide delay has started at once.
+        QVERIFY(timerIntervalsOf(tip).contains(300));
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void minimiseKeepsTheCycleRunning()

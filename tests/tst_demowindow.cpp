@@ -27,12 +27,14 @@ public:
     int presses = 0;
     int moves = 0;
     int releases = 0;
+    int doubleClicks = 0;
 
     bool eventFilter(QObject *, QEvent *event) override
     {
         presses += event->type() == QEvent::MouseButtonPress;
         moves += event->type() == QEvent::MouseMove;
         releases += event->type() == QEvent::MouseButtonRelease;
+        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
         return false;
     }
 };
@@ -162,6 +164,49 @@ private Q_SLOTS:
         sendMouse(
             window, QEvent::MouseMove, local + 2 * away, global + 2 * away, Qt::NoButton, Qt::LeftButton);
         QCOMPARE(window->pos(), before);
+    }
+
+    void doubleClickSecondPress_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("releasedFirst");
+
+        // A whole double click: press, release, then the second press.
+        QTest::newRow("window, after a release") << QStringLiteral("window") << true;
+        QTest::newRow("status label, after a release") << QStringLiteral("lblUpdateMsg1") << true;
+        // The first release went unseen, so the drag of the first press is still on.
+        QTest::newRow("window, while dragging") << QStringLiteral("window") << false;
+        QTest::newRow("progress bar, while dragging") << QStringLiteral("downloadProgress_Total") << false;
+    }
+
+    void doubleClickSecondPress()
+    {
+        // The second press arrives as a double-click event: it neither starts a drag nor ends
+        // one, and it reaches the widget.
+        QFETCH(QString, target);
+        QFETCH(bool, releasedFirst);
+        QWidget *widget = widgetNamed(target);
+        QVERIFY(widget);
+        const QPoint local(3, 3);
+        const QPoint global = widget->mapToGlobal(local);
+        const QPoint delta(6, 5);
+        const QPoint before = window->pos();
+
+        MouseCounter counter;
+        widget->installEventFilter(&counter);
+        sendMouse(widget, QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton);
+        if (releasedFirst)
+            sendMouse(widget, QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton);
+        sendMouse(widget, QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(widget, QEvent::MouseMove, local + delta, global + delta, Qt::NoButton, Qt::LeftButton);
+        const QPoint afterMove = window->pos();
+        sendMouse(widget, QEvent::MouseButtonRelease, local, global + delta, Qt::LeftButton, Qt::NoButton);
+        widget->removeEventFilter(&counter);
+        window->move(before);
+
+        QCOMPARE(afterMove, releasedFirst ? before : before + delta);
+        QCOMPARE(counter.doubleClicks, 1);
+        QCOMPARE(counter.moves, releasedFirst ? 1 : 0);
     }
 
     void selfCheckDrag()

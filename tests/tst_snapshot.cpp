@@ -1,5 +1,6 @@
 // "--snapshot" end to end: the numbering, the picture's fixed state, failures to write, and
-// several runs in one directory; the exclusive save itself in process.
+// several runs in one directory; the status texts of the picture and the exclusive save itself
+// in process.
 
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
@@ -184,6 +185,68 @@ private Q_SLOTS:
         QCOMPARE(snapshotRow, referenceRow(value));
         QVERIFY(snapshotRow != referenceRow(value - 1));
         QVERIFY(snapshotRow != referenceRow(value + 1));
+    }
+
+    void statusTextsInProcess_data()
+    {
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("otherText");
+        QTest::newRow("status line 1")
+            << QStringLiteral("lblUpdateMsg1") << QStringLiteral("Đang tải gói cập nhật · 72%")
+            << QStringLiteral("Đang tải gói cập nhật · 71%");
+        QTest::newRow("status line 2")
+            << QStringLiteral("lblUpdateMsg2") << QStringLiteral("Đang kiểm tra tập tin · 36%")
+            << QStringLiteral("Đang kiểm tra tập tin · 37%");
+    }
+
+    void statusTextsInProcess()
+    {
+        // The line shows its fixed text, and the saved picture shows the line as the window draws
+        // it with that text: not with the text of a moment before or after the picture, nor with
+        // a text one digit off.
+        QFETCH(QString, labelName);
+        QFETCH(QString, text);
+        QFETCH(QString, otherText);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CurrentDirectory inDir(dir.path());
+        QVERIFY(inDir.changed);
+        Ui::Updater ui;
+        DemoWindow window;
+        assembleLauncher(&window, &ui);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = window.findChild<QLabel *>(labelName);
+        QVERIFY(label);
+        const QRect area(label->mapTo(&window, QPoint(0, 0)), label->size());
+
+        QString shown;
+        QImage drawn;
+        QImage drawnOther;
+        QTimer::singleShot(0, &window, [&] {
+            saveDemoSnapshot(&window, &ui);
+            // Before the event loop runs again, so no tick of the demo cycle comes in between.
+            shown = label->text();
+            drawn = window.grab().toImage().copy(area);
+            label->setText(otherText);
+            drawnOther = window.grab().toImage().copy(area);
+        });
+        // The call ends the application's loop, as in the program.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        deadline.start(runTimeoutMs);
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        QCOMPARE(shown, text);
+        QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList { snapshotName(1) });
+        QImage saved;
+        QVERIFY(saved.load(dir.filePath(snapshotName(1)), "PNG"));
+        QCOMPARE(saved.size(), QSize(960, 640));
+        saved = saved.copy(area);
+        QCOMPARE(saved, drawn.convertToFormat(saved.format()));
+        QVERIFY(saved != drawnOther.convertToFormat(saved.format()));
     }
 
     void readOnlyDirectory()

@@ -43,12 +43,48 @@ const QStringList allFiles { QStringLiteral("verification.json"), QStringLiteral
 enum class Breakage {
     None,
     NoIcon,
+    NotTranslucent,
     DemoPaused,
     StartStopInert,
     StartStopStuckPaused,
     Radio800Disabled,
+    RadiosNotExclusive,
+    StartGameWithoutDemo,
+    DragFurtherRight,
+    DragFurtherDown,
     StillBackground,
     ExtraTimers
+};
+
+// Sits in front of the window's drag filter and hands it every mouse move of the window
+// shifted by `further`.
+class DragSpoiler : public QObject
+{
+public:
+    DragSpoiler(QWidget *window, const QPoint &further)
+        : window(window)
+        , further(further)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != window || event->type() != QEvent::MouseMove || resending)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QMouseEvent moved(QEvent::MouseMove, mouse->localPos() + further, mouse->screenPos() + further,
+            mouse->button(), mouse->buttons(), mouse->modifiers());
+        resending = true;
+        QCoreApplication::sendEvent(window, &moved);
+        resending = false;
+        return true;
+    }
+
+private:
+    QWidget *window;
+    QPointF further;
+    bool resending = false;
 };
 
 } // namespace
@@ -139,29 +175,55 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<int>("radio800Clicks");
+        QTest::addColumn<bool>("checked1024");
         QTest::addColumn<QString>("startStopText");
+        QTest::addColumn<QString>("statusLine2");
+        QTest::addColumn<QPoint>("moved");
 
         const QString running = QStringLiteral("Dừng Lại");
         const QString paused = QStringLiteral("Chạy Lại");
-        QTest::newRow("intact") << Breakage::None << 0 << passingReport << 1 << running;
-        QTest::newRow("no icon") << Breakage::NoIcon << 1 << failedChecksReport << 1 << running;
+        const QString demo = QStringLiteral("DEMO · Không khởi chạy game thật");
+        const QPoint dragged(35, 20);
+        QTest::newRow("intact") << Breakage::None << 0 << passingReport << 1 << true << running << demo
+                                << dragged;
+        QTest::newRow("no icon") << Breakage::NoIcon << 1 << failedChecksReport << 1 << true << running
+                                 << demo << dragged;
+        QTest::newRow("not translucent")
+            << Breakage::NotTranslucent << 1 << failedChecksReport << 1 << true << running << demo << dragged;
         // The first click resumes instead of pausing, the second pauses again.
-        QTest::newRow("demo paused") << Breakage::DemoPaused << 1 << failedChecksReport << 1 << paused;
+        QTest::newRow("demo paused") << Breakage::DemoPaused << 1 << failedChecksReport << 1 << true << paused
+                                     << demo << dragged;
         // The first click leaves the text alone; the second check alone would pass.
         QTest::newRow("start/stop does nothing")
-            << Breakage::StartStopInert << 1 << failedChecksReport << 1 << running;
+            << Breakage::StartStopInert << 1 << failedChecksReport << 1 << true << running << demo << dragged;
         // Every click ends on "Chạy Lại": the first check alone would pass.
         QTest::newRow("start/stop stuck on pause")
-            << Breakage::StartStopStuckPaused << 1 << failedChecksReport << 1 << paused;
+            << Breakage::StartStopStuckPaused << 1 << failedChecksReport << 1 << true << paused << demo
+            << dragged;
         // A disabled button ignores click(): the 800 choice never becomes checked.
-        QTest::newRow("800 cannot be checked")
-            << Breakage::Radio800Disabled << 1 << failedChecksReport << 0 << running;
+        QTest::newRow("800 cannot be checked") << Breakage::Radio800Disabled << 1 << failedChecksReport << 0
+                                               << true << running << demo << dragged;
+        // Checking 800 leaves 1024 checked; clicking 1024 then unchecks it.
+        QTest::newRow("radio buttons not exclusive")
+            << Breakage::RadiosNotExclusive << 1 << failedChecksReport << 1 << false << running << demo
+            << dragged;
+        // The search is case-sensitive: "demo" is not "DEMO".
+        QTest::newRow("status line 2 without DEMO")
+            << Breakage::StartGameWithoutDemo << 1 << failedChecksReport << 1 << true << running
+            << QStringLiteral("demo · Không khởi chạy game thật") << dragged;
+        // One pixel off in a single direction: both coordinates count.
+        QTest::newRow("dragged a pixel too far right")
+            << Breakage::DragFurtherRight << 1 << failedChecksReport << 1 << true << running << demo
+            << QPoint(36, 20);
+        QTest::newRow("dragged a pixel too far down") << Breakage::DragFurtherDown << 1 << failedChecksReport
+                                                      << 1 << true << running << demo << QPoint(35, 21);
         // Without the animated frame nothing moves between the two pictures.
         QTest::newRow("still background")
-            << Breakage::StillBackground << 1 << stillFramesReport << 1 << running;
+            << Breakage::StillBackground << 1 << stillFramesReport << 1 << true << running << demo << dragged;
         // A 90 ms timer deep in the tree, which only stage A's own search stops, and a 91 ms
         // one, which it must leave running.
-        QTest::newRow("extra timers") << Breakage::ExtraTimers << 0 << passingReport << 1 << running;
+        QTest::newRow("extra timers")
+            << Breakage::ExtraTimers << 0 << passingReport << 1 << true << running << demo << dragged;
     }
 
     void stageAInProcess()
@@ -170,7 +232,10 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QByteArray, report);
         QFETCH(int, radio800Clicks);
+        QFETCH(bool, checked1024);
         QFETCH(QString, startStopText);
+        QFETCH(QString, statusLine2);
+        QFETCH(QPoint, moved);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
@@ -181,12 +246,16 @@ private Q_SLOTS:
         window.show();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 
+        QScopedPointer<DragSpoiler> dragSpoiler;
         switch (breakage) {
         case Breakage::None:
             break;
         case Breakage::NoIcon:
             window.setWindowIcon(QIcon());
             QVERIFY(window.windowIcon().isNull());
+            break;
+        case Breakage::NotTranslucent:
+            window.setAttribute(Qt::WA_TranslucentBackground, false);
             break;
         case Breakage::DemoPaused:
             ui.btnStartStop->click();
@@ -201,6 +270,20 @@ private Q_SLOTS:
             break;
         case Breakage::Radio800Disabled:
             ui.rbtnResolution800->setEnabled(false);
+            break;
+        case Breakage::RadiosNotExclusive:
+            ui.rbtnResolution800->setAutoExclusive(false);
+            ui.rbtnResolution1024->setAutoExclusive(false);
+            break;
+        case Breakage::StartGameWithoutDemo:
+            QObject::connect(ui.btnStartGame, &QAbstractButton::clicked,
+                [&ui] { ui.lblUpdateMsg2->setText(QStringLiteral("demo · Không khởi chạy game thật")); });
+            break;
+        case Breakage::DragFurtherRight:
+            dragSpoiler.reset(new DragSpoiler(&window, QPoint(1, 0)));
+            break;
+        case Breakage::DragFurtherDown:
+            dragSpoiler.reset(new DragSpoiler(&window, QPoint(0, 1)));
             break;
         case Breakage::StillBackground: {
             auto *frame = window.findChild<VelmoraFrame *>();
@@ -241,11 +324,11 @@ private Q_SLOTS:
         QCOMPARE(clicks1024, 1);
         QCOMPARE(startStopClicks, 2);
         QCOMPARE(startGameClicks, 1);
-        QCOMPARE(window.pos(), before + QPoint(35, 20));
-        QVERIFY(ui.rbtnResolution1024->isChecked());
-        QVERIFY(!ui.rbtnResolution800->isChecked());
+        QCOMPARE(window.pos(), before + moved);
+        QCOMPARE(ui.rbtnResolution1024->isChecked(), checked1024);
+        QCOMPARE(ui.rbtnResolution800->isChecked(), !checked1024);
         QCOMPARE(ui.btnStartStop->text(), startStopText);
-        QCOMPARE(ui.lblUpdateMsg2->text(), QStringLiteral("DEMO · Không khởi chạy game thật"));
+        QCOMPARE(ui.lblUpdateMsg2->text(), statusLine2);
         const auto timers = window.findChildren<QTimer *>();
         for (const QTimer *timer : timers)
             QVERIFY(timer->interval() != 90 || !timer->isActive());
