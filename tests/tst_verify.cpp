@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <map>
+#include <memory>
+
 using TestSupport::contentOf;
 using TestSupport::CurrentDirectory;
 using TestSupport::ScopedMount;
@@ -87,6 +90,22 @@ private:
     bool resending = false;
 };
 
+// A "--verify" run of the real program in a directory of its own, which a mount may make read-only.
+struct VerifyRun
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ScopedMount> mount;
+    std::unique_ptr<TestSupport::StartedProgram> program;
+
+    void start()
+    {
+        program = std::make_unique<TestSupport::StartedProgram>(
+            QStringList { QStringLiteral("--verify") }, dir.path());
+    }
+};
+
+const QByteArray earlierReport("{\n    \"passed\": false\n}\n");
+
 } // namespace
 
 Q_DECLARE_METATYPE(Breakage)
@@ -96,77 +115,43 @@ class VerifyTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void passingRun_data()
+    // The real program's runs start together here and go on while stage A runs in process; the
+    // tests that check them come last.
+    void initTestCase()
     {
-        QTest::addColumn<bool>("earlierFiles");
-        QTest::newRow("empty directory") << false;
-        QTest::newRow("earlier files replaced") << true;
-    }
-
-    void passingRun()
-    {
-        QFETCH(bool, earlierFiles);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        if (earlierFiles) {
-            for (const QString &name : allFiles)
-                QVERIFY(writeFile(dir.filePath(name), QByteArray(200, '#'))); // longer than the report
+        for (const bool earlierFiles : { false, true }) {
+            VerifyRun &run = passingRuns[earlierFiles];
+            QVERIFY(run.dir.isValid());
+            if (earlierFiles) {
+                for (const QString &name : allFiles)
+                    QVERIFY(
+                        writeFile(run.dir.filePath(name), QByteArray(200, '#'))); // longer than the report
+            }
+            run.start();
         }
-
-        const auto run = TestSupport::runProgram({ QStringLiteral("--verify") }, dir.path(), runTimeoutMs);
-
-        QVERIFY(run.finished);
-        QVERIFY(!run.crashed);
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles);
-        const QByteArray report = contentOf(dir.filePath(QStringLiteral("verification.json")));
-        QCOMPARE(report.size(), 98);
-        QCOMPARE(report, passingReport);
-        QImage first;
-        QImage second;
-        QVERIFY(first.load(dir.filePath(QStringLiteral("verify-frame-a.png")), "PNG"));
-        QVERIFY(second.load(dir.filePath(QStringLiteral("verify-frame-b.png")), "PNG"));
-        QCOMPARE(first.size(), QSize(960, 640));
-        QCOMPARE(second.size(), QSize(960, 640));
-        QVERIFY(first != second);
-    }
-
-    void reportNotWritable_data()
-    {
-        QTest::addColumn<bool>("readOnlyDirectory");
-        QTest::newRow("read-only report file") << false;
-        QTest::newRow("read-only directory") << true;
-    }
-
-    void reportNotWritable()
-    {
-        QFETCH(bool, readOnlyDirectory);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString reportPath = dir.filePath(QStringLiteral("verification.json"));
-        const QByteArray earlier("{\n    \"passed\": false\n}\n");
-        if (!readOnlyDirectory)
-            QVERIFY(writeFile(reportPath, earlier));
-        const QStringList options = readOnlyDirectory
-            ? QStringList { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                  QStringLiteral("ro,size=1m"), QStringLiteral("tmpfs") }
-            : QStringList { QStringLiteral("--bind"), QStringLiteral("-o"), QStringLiteral("ro"),
-                  reportPath };
-        ScopedMount mount(options, readOnlyDirectory ? dir.path() : reportPath);
-        if (!mount.mounted)
-            QSKIP("cannot mount read-only here");
-
-        const auto run = TestSupport::runProgram({ QStringLiteral("--verify") }, dir.path(), runTimeoutMs);
-
-        QVERIFY(run.finished);
-        QVERIFY(!run.crashed);
-        QCOMPARE(run.exitCode, 0); // the verdict, not the report's fate
-        if (readOnlyDirectory) {
-            QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList {});
-        } else {
-            QCOMPARE(contentOf(reportPath), earlier);
-            QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles); // the pictures could be written
+        for (const bool readOnlyDirectory : { false, true }) {
+            VerifyRun &run = unwritableRuns[readOnlyDirectory];
+            QVERIFY(run.dir.isValid());
+            const QString reportPath = run.dir.filePath(QStringLiteral("verification.json"));
+            if (!readOnlyDirectory)
+                QVERIFY(writeFile(reportPath, earlierReport));
+            const QStringList options = readOnlyDirectory
+                ? QStringList { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("ro,size=1m"), QStringLiteral("tmpfs") }
+                : QStringList { QStringLiteral("--bind"), QStringLiteral("-o"), QStringLiteral("ro"),
+                      reportPath };
+            run.mount
+                = std::make_unique<ScopedMount>(options, readOnlyDirectory ? run.dir.path() : reportPath);
+            if (run.mount->mounted)
+                run.start();
         }
+    }
+
+    // The program ends before its directory's mount and the directory itself go.
+    void cleanupTestCase()
+    {
+        passingRuns.clear();
+        unwritableRuns.clear();
     }
 
     void stageAInProcess_data()
@@ -350,6 +335,67 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles);
         QCOMPARE(QImage(dir.filePath(QStringLiteral("verify-frame-b.png")), "PNG").size(), QSize(960, 640));
     }
+
+    void passingRun_data()
+    {
+        QTest::addColumn<bool>("earlierFiles");
+        QTest::newRow("empty directory") << false;
+        QTest::newRow("earlier files replaced") << true;
+    }
+
+    void passingRun()
+    {
+        QFETCH(bool, earlierFiles);
+        VerifyRun &started = passingRuns[earlierFiles];
+        const QTemporaryDir &dir = started.dir;
+        const auto run = started.program->finish(runTimeoutMs);
+
+        QVERIFY(run.finished);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles);
+        const QByteArray report = contentOf(dir.filePath(QStringLiteral("verification.json")));
+        QCOMPARE(report.size(), 98);
+        QCOMPARE(report, passingReport);
+        QImage first;
+        QImage second;
+        QVERIFY(first.load(dir.filePath(QStringLiteral("verify-frame-a.png")), "PNG"));
+        QVERIFY(second.load(dir.filePath(QStringLiteral("verify-frame-b.png")), "PNG"));
+        QCOMPARE(first.size(), QSize(960, 640));
+        QCOMPARE(second.size(), QSize(960, 640));
+        QVERIFY(first != second);
+    }
+
+    void reportNotWritable_data()
+    {
+        QTest::addColumn<bool>("readOnlyDirectory");
+        QTest::newRow("read-only report file") << false;
+        QTest::newRow("read-only directory") << true;
+    }
+
+    void reportNotWritable()
+    {
+        QFETCH(bool, readOnlyDirectory);
+        VerifyRun &started = unwritableRuns[readOnlyDirectory];
+        if (!started.program)
+            QSKIP("cannot mount read-only here");
+        const QTemporaryDir &dir = started.dir;
+        const auto run = started.program->finish(runTimeoutMs);
+
+        QVERIFY(run.finished);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 0); // the verdict, not the report's fate
+        if (readOnlyDirectory) {
+            QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList {});
+        } else {
+            QCOMPARE(contentOf(dir.filePath(QStringLiteral("verification.json"))), earlierReport);
+            QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles); // the pictures could be written
+        }
+    }
+
+private:
+    std::map<bool, VerifyRun> passingRuns; // by whether earlier files were there
+    std::map<bool, VerifyRun> unwritableRuns; // by whether the whole directory is read-only
 };
 
 QTEST_MAIN(VerifyTest)
