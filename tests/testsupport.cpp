@@ -1,8 +1,10 @@
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 namespace TestSupport {
 
@@ -81,6 +83,32 @@ void clickCloseButton(const QString &windowId)
 {
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QStringLiteral("911"),
         QStringLiteral("153"), QStringLiteral("click"), QStringLiteral("1") });
+}
+
+int execUntilExit(int deadlineMs)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    deadline.start(deadlineMs);
+    return QCoreApplication::exec();
+}
+
+QStringList reviewFrameNames()
+{
+    QStringList names;
+    for (int i = 0; i < 24; ++i)
+        names.append(QStringLiteral("frame-%1.png").arg(i, 3, 10, QLatin1Char('0')));
+    return names;
+}
+
+QStringList completeReviewOutput()
+{
+    QStringList names = reviewFrameNames();
+    names << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
+          << QStringLiteral("window-icon.png");
+    names.sort();
+    return names;
 }
 
 QByteArray contentOf(const QString &path)

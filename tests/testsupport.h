@@ -58,6 +58,16 @@ QString shownWindowOf(qint64 pid);
 // point is relative to the window, wherever it has been moved.
 void clickCloseButton(const QString &windowId);
 
+// Runs the application's event loop until something calls QCoreApplication::exit, as the
+// self-checks do, and gives back its exit code; -1 when nothing has by `deadlineMs`. (A plain
+// QEventLoop would do only once: after QCoreApplication::exit every later one returns at once,
+// until QCoreApplication::exec runs again.)
+int execUntilExit(int deadlineMs);
+
+// The names a complete review writes into its output directory, sorted as entriesOf() lists them.
+QStringList reviewFrameNames();
+QStringList completeReviewOutput();
+
 // The whole content of a file; empty when it cannot be read.
 QByteArray contentOf(const QString &path);
 bool writeFile(const QString &path, const QByteArray &content);

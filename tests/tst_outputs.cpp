@@ -96,24 +96,6 @@ public:
     bool acting = false;
 };
 
-QStringList frameNames()
-{
-    QStringList names;
-    for (int i = 0; i < 24; ++i)
-        names << QStringLiteral("frame-%1.png").arg(i, 3, 10, QLatin1Char('0'));
-    return names;
-}
-
-// The whole output of a review of a window with an icon, sorted as entriesOf() lists it.
-QStringList completeReview()
-{
-    QStringList names = frameNames();
-    names << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
-          << QStringLiteral("window-icon.png");
-    names.sort();
-    return names;
-}
-
 const QByteArray passingReport("{\n"
                                "    \"animation_frames_differ\": true,\n"
                                "    \"controls_drag_icon_alpha\": true,\n"
@@ -247,7 +229,7 @@ void OutputsTest::initTestCase()
         bool prepared = QDir().mkpath(out) && QDir(run.root.path()).mkpath(QStringLiteral("work"))
             && openToOthers(run.root.path()) && openToOthers(out)
             && openToOthers(run.path(QStringLiteral("work")));
-        for (const QString &name : completeReview())
+        for (const QString &name : TestSupport::completeReviewOutput())
             prepared = prepared && writeFile(out + name, earlier) && giveToNobody(out + name);
         if (!prepared) {
             run.problem = QStringLiteral("cannot prepare the directory");
@@ -458,7 +440,7 @@ void OutputsTest::reviewInProcess_data()
     // Nothing to encode: the first frame is not saved.
     QTest::newRow("empty picture") << QSize(0, 0) << false << 3 << QStringList {};
     // Room for the 25 small pictures, a page each, and not a byte more: the report falls short.
-    QStringList pictures = frameNames() << QStringLiteral("snapshot.png");
+    QStringList pictures = TestSupport::reviewFrameNames() << QStringLiteral("snapshot.png");
     pictures.sort();
     QTest::newRow("full disk") << QSize(8, 8) << true << 4 << pictures;
 }
@@ -487,11 +469,7 @@ void OutputsTest::reviewInProcess()
     QCOMPARE(window.size(), windowSize);
     new OrreryPreviewReview(&window);
 
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    deadline.start(runTimeoutMs);
-    const int code = QCoreApplication::exec();
+    const int code = TestSupport::execUntilExit(runTimeoutMs);
 
     QCOMPARE(code, exitCode);
     QCOMPARE(entriesOf(out.path()), entries);
@@ -528,8 +506,8 @@ void OutputsTest::reviewReplacesPlantedLinks()
     // The output directory itself is the user's choice and is reached through its link.
     QVERIFY(QFileInfo(run.path(QStringLiteral("out"))).isSymLink());
     const QString real = run.path(QStringLiteral("real-out/"));
-    QCOMPARE(entriesOf(real), completeReview());
-    for (const QString &name : completeReview())
+    QCOMPARE(entriesOf(real), TestSupport::completeReviewOutput());
+    for (const QString &name : TestSupport::completeReviewOutput())
         QCOMPARE(kindOf(real + name), QStringLiteral("file"));
     const QJsonDocument report = QJsonDocument::fromJson(contentOf(real + QStringLiteral("runtime.json")));
     QCOMPARE(report.object().value(QStringLiteral("frames")), QJsonValue(24));
@@ -551,7 +529,7 @@ void OutputsTest::reviewReplacesFilesOfReadOnlyDirectory()
     QCOMPARE(run.finish(), 0);
 
     const QString out = run.path(QStringLiteral("ro/"));
-    QCOMPARE(entriesOf(out), completeReview());
+    QCOMPARE(entriesOf(out), TestSupport::completeReviewOutput());
     const QJsonDocument report = QJsonDocument::fromJson(contentOf(out + QStringLiteral("runtime.json")));
     QCOMPARE(report.object().value(QStringLiteral("frames")), QJsonValue(24));
     QCOMPARE(report.object().value(QStringLiteral("window_icon")), QJsonValue(true));

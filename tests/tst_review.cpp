@@ -18,24 +18,6 @@ namespace {
 
 const char *const outputVariable = "ORRERY_REVIEW_OUTPUT";
 
-QStringList frameNames()
-{
-    QStringList names;
-    for (int i = 0; i < 24; ++i)
-        names.append(QStringLiteral("frame-%1.png").arg(i, 3, 10, QLatin1Char('0')));
-    return names;
-}
-
-// The complete result of a review, sorted as entriesOf() lists it.
-QStringList completeOutput()
-{
-    QStringList names = frameNames();
-    names << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
-          << QStringLiteral("window-icon.png");
-    names.sort();
-    return names;
-}
-
 QProcessEnvironment environment(const QString *outputDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -131,13 +113,13 @@ void TestReview::completeRun()
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(entriesOf(work.path()), QStringList { QStringLiteral("out") });
-    QCOMPARE(entriesOf(out), completeOutput());
+    QCOMPARE(entriesOf(out), TestSupport::completeReviewOutput());
 
     // The snapshot is the first frame; every frame is a picture of the whole window.
     const QImage snapshot(out + QStringLiteral("/snapshot.png"));
     QVERIFY(!snapshot.isNull());
     QCOMPARE(snapshot, QImage(out + QStringLiteral("/frame-000.png")));
-    for (const QString &name : frameNames())
+    for (const QString &name : TestSupport::reviewFrameNames())
         QCOMPARE(QImage(out + QLatin1Char('/') + name).size(), snapshot.size());
     QCOMPARE(QImage(out + QStringLiteral("/window-icon.png")).size(), QSize(64, 64));
 
@@ -202,7 +184,7 @@ void TestReview::outputLocation()
     QCOMPARE(run.exitCode, 0);
     // Everything lands in the one directory under the working directory, nothing beside it.
     QCOMPARE(entriesOf(work.path()), QStringList { expectedDir.section(QLatin1Char('/'), 0, 0) });
-    QCOMPARE(entriesOf(work.filePath(expectedDir)), completeOutput());
+    QCOMPARE(entriesOf(work.filePath(expectedDir)), TestSupport::completeReviewOutput());
 }
 
 void TestReview::directoryCannotBeCreated()
@@ -223,7 +205,7 @@ void TestReview::reportCannotBeOpened()
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 4);
     // Frames, snapshot and icon are written before the report; nothing is left beside them.
-    QCOMPARE(entriesOf(out), completeOutput());
+    QCOMPARE(entriesOf(out), TestSupport::completeReviewOutput());
     QVERIFY(QFileInfo(out + QStringLiteral("/runtime.json")).isDir());
     QVERIFY(entriesOf(out + QStringLiteral("/runtime.json")).isEmpty());
 }

@@ -2,6 +2,7 @@
 // as different backgrounds, and which of the window's timers the review freezes.
 
 #include "review/orrerypreviewreview.h"
+#include "testsupport.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -83,12 +84,7 @@ private Q_SLOTS:
         auto *review = new OrreryPreviewReview(&scene.window);
 
         // As in the program: the review ends the application's event loop with its exit code.
-        // (Only the application's loop takes back the request to quit once it has returned.)
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        deadline.start(30000);
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(TestSupport::execUntilExit(30000), 0);
 
         const QJsonObject report = review->findings();
         QCOMPARE(report.value(QStringLiteral("frames")), QJsonValue(24));

@@ -233,11 +233,7 @@ private Q_SLOTS:
             drawnOther = window.grab().toImage().copy(area);
         });
         // The call ends the application's loop, as in the program.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        deadline.start(runTimeoutMs);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(TestSupport::execUntilExit(runTimeoutMs), 0);
 
         QCOMPARE(shown, text);
         QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList { snapshotName(1) });

@@ -321,14 +321,8 @@ private Q_SLOTS:
             QVERIFY(timer->isActive());
         QCOMPARE(TestSupport::entriesOf(dir.path()), QStringList { QStringLiteral("verify-frame-a.png") });
 
-        // Stage B ends the application's loop with the verdict, as in the program. A plain
-        // QEventLoop would do only once: after QCoreApplication::exit every later one returns
-        // at once, until QCoreApplication::exec runs again.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        deadline.start(runTimeoutMs);
-        const int code = QCoreApplication::exec();
+        // Stage B ends the application's loop with the verdict, as in the program.
+        const int code = TestSupport::execUntilExit(runTimeoutMs);
 
         QCOMPARE(code, exitCode);
         QCOMPARE(contentOf(dir.filePath(QStringLiteral("verification.json"))), report);
