@@ -138,8 +138,15 @@ private Q_SLOTS:
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 90);
         QCOMPARE(shownStep(ui), pausedAt); // no tick at once: the next one is an interval away
-        QTRY_VERIFY(shownStep(ui) != pausedAt);
-        QCOMPARE(shownStep(ui), pausedAt + 1); // the cycle went on where it stopped
+        // Read at the first tick itself: a loaded machine may let a second one pass before a poll.
+        int stepAtFirstTick = -1;
+        const QMetaObject::Connection watch = connect(timer, &QTimer::timeout, this, [&] {
+            if (stepAtFirstTick < 0)
+                stepAtFirstTick = shownStep(ui);
+        });
+        QTRY_VERIFY(stepAtFirstTick >= 0);
+        disconnect(watch);
+        QCOMPARE(stepAtFirstTick, pausedAt + 1); // the cycle went on where it stopped
     }
 
     void startGame_data()
