@@ -129,9 +129,7 @@ use_fresh_fonts() {
         echo '  <selectfont>'
         echo '    <rejectfont>'
         for file in "${hidden[@]}"; do
-            file=${file//&/&amp;}
-            file=${file//</&lt;}
-            echo "      <glob>${file//>/&gt;}</glob>"
+            echo "      <glob>$(xml_escape "$file")</glob>"
         done
         echo '    </rejectfont>'
         echo '  </selectfont>'
