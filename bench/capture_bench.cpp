@@ -10,6 +10,7 @@
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
 #include "review/orrerypreviewreview.h"
+#include "review/straightalpha.h"
 #include "ui_updater.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ QJsonObject stepMedians(QWidget *window, const QRegion &controls, const QString 
         const QPixmap pixmap = window->grab();
         grab.append(msSince(start));
         auto mark = std::chrono::steady_clock::now();
-        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = toStraightAlpha(pixmap.toImage());
         convert.append(msSince(mark));
         mark = std::chrono::steady_clock::now();
         image.save(dir + QStringLiteral("/step-%1.png").arg(index, 3, 10, QLatin1Char('0')));
@@ -215,7 +216,7 @@ int main(int argc, char *argv[])
     result.insert(QStringLiteral("audit_median_ms"), BenchStats::median(audits));
 
     result.insert(QStringLiteral("steps"), stepMedians(&window, controls, output.path(), 24));
-    const QImage frame = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage frame = toStraightAlpha(window.grab().toImage());
     result.insert(QStringLiteral("png_qualities"), pngQualities(frame, output.path()));
     QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact) << '\n';
     return 0;

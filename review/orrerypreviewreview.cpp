@@ -3,6 +3,7 @@
 #include "launcher/demoprogress.h"
 #include "review/outputfile.h"
 #include "review/pngencoding.h"
+#include "review/straightalpha.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -49,7 +50,7 @@ void OrreryPreviewReview::startReview()
 
 void OrreryPreviewReview::captureReviewFrame()
 {
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = toStraightAlpha(window->grab().toImage());
     // Encoded once in memory: frame 000 and "snapshot.png" are the same picture, so the same
     // bytes. A picture that cannot be encoded (an empty grab) is a failed save like a file that
     // cannot take all the bytes.

@@ -4,6 +4,7 @@
 
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
+#include "review/straightalpha.h"
 #include "ui_updater.h"
 
 #include <QAbstractButton>
@@ -106,7 +107,7 @@ class ContrastTest : public QObject
 
     QWebFrame *newsFrame() { return ui.webView->page()->mainFrame(); }
 
-    QImage grabWindow() { return window->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+    QImage grabWindow() { return toStraightAlpha(window->grab().toImage()); }
 
     // The pointer over `point` of the widget, or gone from it. Buttons with a hover rule track
     // the mouse and light up only once a move has reached them; the news page keeps its own
