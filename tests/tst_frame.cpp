@@ -6,6 +6,7 @@
 #include "launcher/velmoraframe.h"
 #include "ui_updater.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QWebFrame>
 #include <QWebPage>
@@ -185,7 +186,14 @@ private Q_SLOTS:
         QVERIFY2(counter.paints >= 5, qPrintable(QString::number(counter.paints)));
         // ...for all of the area the effects can reach and no more (repaintAreaHoldsEveryMovingPixel
         // shows that this area holds every pixel they change)...
-        QCOMPARE(counter.area, VelmoraFrame::effectsArea(frame->size(), QPointF(1248.0, 174.0)));
+        // A button may repaint its own rectangle meanwhile: its focus look follows the window's
+        // activation, which other programs' windows on a shared display can change.
+        QRegion buttons;
+        for (const QAbstractButton *button : ui.centralWidget->findChildren<QAbstractButton *>())
+            buttons += QRect(button->mapTo(ui.centralWidget, QPoint()), button->size());
+        const QRegion effects = VelmoraFrame::effectsArea(frame->size(), QPointF(1248.0, 174.0));
+        QCOMPARE(counter.area.subtracted(buttons), effects.subtracted(buttons));
+        QVERIFY((effects - counter.area).isEmpty()); // every effect pixel, under a button too
         // ...and it stops asking while the window is minimised, though it keeps running.
         window.setWindowState(Qt::WindowMinimized);
         QVERIFY(window.isMinimized());
