@@ -30,11 +30,13 @@ private Q_SLOTS:
         QVERIFY(work.isValid());
         output = work.filePath(QStringLiteral("out"));
 
-        // Twice the usual density: Qt would scale by 2 here unless the program forbids it.
+        // Twice the usual density: Qt would scale by 2 here unless the program forbids it. No GLX:
+        // the server would load the machine's GL driver for it, and nothing here draws with GL.
         server.start(QStringLiteral("Xvfb"),
             { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                QStringLiteral("192"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+                QStringLiteral("192"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-extension"), QStringLiteral("GLX") });
         QVERIFY(server.waitForStarted(10000));
         QByteArray display;
         while (!display.endsWith('\n') && server.waitForReadyRead(10000))
