@@ -9,8 +9,8 @@
 #include "bench/benchstats.h"
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
+#include "launcher/imageconversion.h"
 #include "review/orrerypreviewreview.h"
-#include "review/straightalpha.h"
 #include "ui_updater.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ QJsonObject stepMedians(QWidget *window, const QRegion &controls, const QString 
         const QPixmap pixmap = window->grab();
         grab.append(msSince(start));
         auto mark = std::chrono::steady_clock::now();
-        const QImage image = toStraightAlpha(pixmap.toImage());
+        const QImage image = convertOnThisThread(pixmap.toImage(), QImage::Format_ARGB32);
         convert.append(msSince(mark));
         mark = std::chrono::steady_clock::now();
         image.save(dir + QStringLiteral("/step-%1.png").arg(index, 3, 10, QLatin1Char('0')));
@@ -216,7 +216,7 @@ int main(int argc, char *argv[])
     result.insert(QStringLiteral("audit_median_ms"), BenchStats::median(audits));
 
     result.insert(QStringLiteral("steps"), stepMedians(&window, controls, output.path(), 24));
-    const QImage frame = toStraightAlpha(window.grab().toImage());
+    const QImage frame = convertOnThisThread(window.grab().toImage(), QImage::Format_ARGB32);
     result.insert(QStringLiteral("png_qualities"), pngQualities(frame, output.path()));
     QTextStream(stdout) << QJsonDocument(result).toJson(QJsonDocument::Compact) << '\n';
     return 0;

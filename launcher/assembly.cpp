@@ -3,6 +3,7 @@
 #include "launcher/controlwiring.h"
 #include "launcher/demoprogress.h"
 #include "launcher/demowindow.h"
+#include "launcher/imageconversion.h"
 #include "launcher/newsview.h"
 #include "launcher/velmoraframe.h"
 #include "ui_updater.h"
@@ -23,6 +24,6 @@ void assembleLauncher(DemoWindow *window, Ui::Updater *ui)
     ui->webView->setHtml(newsPageHtml());
 
     ui->rbtnResolution1024->setChecked(true);
-    window->setWindowIcon(QIcon(QStringLiteral(":/theme/icon.png")));
+    window->setWindowIcon(QIcon(loadPixmapOnThisThread(QStringLiteral(":/theme/icon.png"))));
     window->setWindowTitle(QStringLiteral("Velmora — Tessaly · Preview"));
 }

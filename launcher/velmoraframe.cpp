@@ -1,6 +1,7 @@
 #include "launcher/velmoraframe.h"
 
 #include "launcher/frameeffects.h"
+#include "launcher/imageconversion.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -45,7 +46,7 @@ EffectGeometry effectGeometry(const QSize &size, const QPointF &glowCentre)
 VelmoraFrame::VelmoraFrame(
     QWidget *parent, const QString &backgroundPath, const QPointF &glowCentre, const QColor &accent)
     : QWidget(parent, Qt::WindowFlags())
-    , background(backgroundPath)
+    , background(loadPixmapOnThisThread(backgroundPath))
     , glowCentre(glowCentre)
     , accent(accent)
 {
@@ -53,7 +54,7 @@ VelmoraFrame::VelmoraFrame(
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(parent->rect());
-    parent->window()->setWindowIcon(QIcon(QStringLiteral(":/theme/icon.png")));
+    parent->window()->setWindowIcon(QIcon(loadPixmapOnThisThread(QStringLiteral(":/theme/icon.png"))));
     const auto views = parent->findChildren<QWebView *>();
     for (QWebView *view : views) {
         view->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);

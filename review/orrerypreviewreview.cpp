@@ -1,9 +1,9 @@
 #include "review/orrerypreviewreview.h"
 
 #include "launcher/demoprogress.h"
+#include "launcher/imageconversion.h"
 #include "review/outputfile.h"
 #include "review/pngencoding.h"
-#include "review/straightalpha.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -50,7 +50,7 @@ void OrreryPreviewReview::startReview()
 
 void OrreryPreviewReview::captureReviewFrame()
 {
-    const QImage image = toStraightAlpha(window->grab().toImage());
+    const QImage image = convertOnThisThread(window->grab().toImage(), QImage::Format_ARGB32);
     // Encoded once in memory: frame 000 and "snapshot.png" are the same picture, so the same
     // bytes. A picture that cannot be encoded (an empty grab) is a failed save like a file that
     // cannot take all the bytes.

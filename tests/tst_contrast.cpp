@@ -4,7 +4,7 @@
 
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
-#include "review/straightalpha.h"
+#include "launcher/imageconversion.h"
 #include "ui_updater.h"
 
 #include <QAbstractButton>
@@ -107,7 +107,7 @@ class ContrastTest : public QObject
 
     QWebFrame *newsFrame() { return ui.webView->page()->mainFrame(); }
 
-    QImage grabWindow() { return toStraightAlpha(window->grab().toImage()); }
+    QImage grabWindow() { return convertOnThisThread(window->grab().toImage(), QImage::Format_ARGB32); }
 
     // The pointer over `point` of the widget, or gone from it. Buttons with a hover rule track
     // the mouse and light up only once a move has reached them; the news page keeps its own
