@@ -1,3 +1,4 @@
+#include "app/glintegration.h"
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
 #include "review/selfcheck.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    chooseNoGlIntegration();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
     QApplication app(argc, argv);
     // Without the font the style sheets fall back to whatever "Tahoma" the system offers.

@@ -6,6 +6,7 @@
 // and a third saves one frame at other PNG qualities (same pixels, other bytes) to show what
 // they would gain. Prints one JSON object.
 
+#include "app/glintegration.h"
 #include "bench/benchstats.h"
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
@@ -151,6 +152,7 @@ QJsonArray pngQualities(const QImage &image, const QString &dir)
 int main(int argc, char *argv[])
 {
     // Built as the program builds it, with the review option that the window looks for.
+    chooseNoGlIntegration();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
     char reviewOption[] = "--orrery-review";
     std::vector<char *> arguments(argv, argv + argc);

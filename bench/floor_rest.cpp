@@ -2,6 +2,8 @@
 // itself every 40 ms from a picture stretched once. The picture is the file given as the
 // first argument (the launcher's background), so that each paint blends the same pixels.
 
+#include "app/glintegration.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -31,6 +33,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    chooseNoGlIntegration(); // as the launcher starts
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     Canvas canvas(arguments.value(1));

@@ -1,6 +1,8 @@
 // The floor of start-up to a saved picture: the least a program needs to show a frameless,
 // translucent 960 × 640 window with a web view, wait the same 450 ms, save a grab and end.
 
+#include "app/glintegration.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QPixmap>
@@ -9,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    chooseNoGlIntegration(); // as the launcher starts
     QApplication app(argc, argv);
     QMainWindow window(nullptr, Qt::FramelessWindowHint);
     window.setAttribute(Qt::WA_TranslucentBackground);
