@@ -164,9 +164,9 @@ def measure(settings, build, env, pin):
     times = ([w for w, _ in ours], [w for w, _ in floor])
     memory = ([m for _, m in ours], [m for _, m in floor])
     figures.append(figure("Start-up to saved picture: time", "s", median(times[0]), median(times[1]),
-                          settings.startup_runs, 1.2, times))
+                          settings.startup_runs, 1.15, times))
     figures.append(figure("Start-up to saved picture: peak memory", "MiB", median(memory[0]),
-                          median(memory[1]), settings.startup_runs, 1.2, memory))
+                          median(memory[1]), settings.startup_runs, 1.15, memory))
 
     # 3. Cost at rest: CPU seconds per wall second of a window left open.
     rest = in_fresh_dir(lambda d: cpu_per_second_at_rest(
