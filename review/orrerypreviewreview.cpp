@@ -4,6 +4,7 @@
 #include "launcher/imageconversion.h"
 #include "review/outputfile.h"
 #include "review/pngencoding.h"
+#include "review/reviewdirectory.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,13 +22,16 @@ OrreryPreviewReview::OrreryPreviewReview(QWidget *window)
     , frames(0)
 {
     // An empty value counts as unset: taken as it is, every name would begin with "/" and the
-    // review would write into the file system root.
+    // review would write into the file system root. A directory the caller names is their own
+    // choice and is taken as it stands; the default one comes empty when it must not be used.
     if (qEnvironmentVariableIsEmpty("ORRERY_REVIEW_OUTPUT"))
-        outputDir = QDir::currentPath() + QStringLiteral("/orrery-review");
+        outputDir = defaultReviewDirectory(QDir::currentPath());
     else
         outputDir = QString::fromLocal8Bit(qgetenv("ORRERY_REVIEW_OUTPUT"));
-    // A directory that cannot be made shows up as the first frame failing to save.
-    QDir().mkpath(outputDir);
+    // A directory that cannot be made shows up as the first frame failing to save. Without one
+    // (a default link that must not be followed) nothing is made through it.
+    if (!outputDir.isEmpty())
+        QDir().mkpath(outputDir);
 
     // Precise: a coarse timer drifts by a few milliseconds a tick, about 0.1 s over the review.
     timer.setTimerType(Qt::PreciseTimer);
@@ -58,7 +62,8 @@ void OrreryPreviewReview::captureReviewFrame()
     // Appended, not substituted: the directory name may itself hold "%1".
     const QString frameName
         = outputDir + QStringLiteral("/frame-%1.png").arg(frames, 3, 10, QLatin1Char('0'));
-    if (png.isEmpty() || !writeOutputFile(frameName, png)) {
+    // No directory fails like one that cannot be made; its names would begin at the root.
+    if (outputDir.isEmpty() || png.isEmpty() || !writeOutputFile(frameName, png)) {
         QCoreApplication::exit(3);
         return;
     }

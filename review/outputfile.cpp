@@ -9,23 +9,96 @@
 
 namespace {
 
-// Opens the file at `name` for writing, created or emptied, never through a link at the name.
-int openOwnFile(const QByteArray &name)
+// O_NOFOLLOW makes a link at the name fail to open instead of being followed, O_NONBLOCK makes a
+// FIFO there fail instead of waiting for a reader; regular files ignore it.
+const int writeFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Each lost race at the name costs one round; a name that is taken again and again is given up.
+const int rounds = 3;
+
+// Closes the descriptor when it goes out of scope.
+class Descriptor
 {
-    // O_NOFOLLOW makes a link at the name fail to open instead of being followed, O_NONBLOCK
-    // makes a FIFO there fail instead of waiting for a reader; regular files ignore it.
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    // A few rounds: someone may plant a new link between the removal and the next open.
-    for (int round = 0; round < 3; ++round) {
-        const int fd = ::open(name.constData(), flags, 0666);
-        if (fd >= 0 || errno != ELOOP)
-            return fd;
+public:
+    explicit Descriptor(int fd = -1)
+        : fd(fd)
+    { }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd; }
+    // Hands the descriptor over; the caller closes it.
+    int release()
+    {
+        const int taken = fd;
+        fd = -1;
+        return taken;
+    }
+
+private:
+    int fd;
+};
+
+// The kernel's protected_regular rule: in a sticky directory that everyone may write to, another
+// user's file may have been left there for us to open, so it is not opened, unless the directory's
+// owner owns it.
+bool protectedInSharedDirectory(const struct stat &directory, const struct stat &file)
+{
+    const bool shared = (directory.st_mode & S_ISVTX) && (directory.st_mode & S_IWOTH);
+    return shared && file.st_uid != ::geteuid() && file.st_uid != directory.st_uid;
+}
+
+// Written in place only when that reaches no one else's file: a second name may have been made,
+// anywhere on the file system, to a file that this writer was never meant to change.
+bool writableInPlace(const struct stat &directory, const struct stat &file)
+{
+    return S_ISREG(file.st_mode) && file.st_nlink == 1 && !protectedInSharedDirectory(directory, file);
+}
+
+// Whether the opened file is still the one that was looked at, and still one to write in place.
+bool stillWritableInPlace(int fd, const struct stat &directory, const struct stat &seen)
+{
+    struct stat opened;
+    return ::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino
+        && opened.st_uid == seen.st_uid && writableInPlace(directory, opened);
+}
+
+// Opens `name` in `directory` for the new content, emptied; -1 when it must not or cannot be.
+int openForOutput(int directory, const struct stat &directoryStat, const char *name)
+{
+    for (int round = 0; round < rounds; ++round) {
         struct stat entry;
-        if (::lstat(name.constData(), &entry) == 0 && !S_ISLNK(entry.st_mode))
-            return -1; // too many links on the way to the directory, not one at the name
-        // The link itself goes; what it points to is not touched.
-        if (::unlink(name.constData()) != 0 && errno != ENOENT)
-            return -1;
+        if (::fstatat(directory, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return -1;
+        } else if (writableInPlace(directoryStat, entry)) {
+            // Without O_CREAT or O_TRUNC: nothing is made or emptied before the opened file has
+            // been checked to be the one looked at.
+            Descriptor fd(::openat(directory, name, writeFlags));
+            if (fd.get() < 0) {
+                if (errno == ENOENT || errno == ELOOP)
+                    continue; // removed or replaced by a link since it was looked at
+                return -1;
+            }
+            if (!stillWritableInPlace(fd.get(), directoryStat, entry))
+                continue;
+            return ::ftruncate(fd.get(), 0) == 0 ? fd.release() : -1;
+        } else if (S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode)) {
+            // Only the name goes: a link's target, a file's other names and another user's file
+            // keep what they hold.
+            if (::unlinkat(directory, name, 0) != 0 && errno != ENOENT)
+                return -1;
+        } else {
+            return -1; // a directory, a FIFO, a device: not ours to replace
+        }
+        // Exclusive: whatever was planted at the name since it was looked at is not opened.
+        const int fd = ::openat(directory, name, writeFlags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     return -1;
 }
@@ -50,25 +123,34 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 bool writeOutputFile(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = openOwnFile(name);
-    if (fd < 0)
+    const QByteArray native = QFile::encodeName(path);
+    const int slash = native.lastIndexOf('/');
+    QByteArray directoryName = QByteArrayLiteral(".");
+    if (slash >= 0)
+        directoryName = slash == 0 ? QByteArrayLiteral("/") : native.left(slash);
+    const QByteArray name = native.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
         return false;
+    // Opened once: every later step works in this directory, even if its path is changed meanwhile.
+    const Descriptor directory(::open(directoryName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat directoryStat;
+    if (directory.get() < 0 || ::fstat(directory.get(), &directoryStat) != 0)
+        return false;
+
+    Descriptor fd(openForOutput(directory.get(), directoryStat, name.constData()));
     struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0)
         return false;
-    }
-    bool whole = writeAll(fd, bytes);
+    bool whole = writeAll(fd.get(), bytes);
     if (!whole)
-        static_cast<void>(::ftruncate(fd, 0)); // through every hard link, even if the name stays
-    whole = ::close(fd) == 0 && whole;
+        static_cast<void>(::ftruncate(fd.get(), 0));
+    whole = ::close(fd.release()) == 0 && whole;
     if (!whole) {
         // Removed only while the name still leads to the file written here.
         struct stat now;
-        if (::lstat(name.constData(), &now) == 0 && now.st_dev == opened.st_dev
-            && now.st_ino == opened.st_ino)
-            ::unlink(name.constData());
+        if (::fstatat(directory.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
+            ::unlinkat(directory.get(), name.constData(), 0);
     }
     return whole;
 }

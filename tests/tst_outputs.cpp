@@ -1,11 +1,14 @@
 // Files that the self-checks write under fixed names: the writer with a table of what may already
-// lie at a name, the in-memory encoder, the review in process on small windows whose pictures or
-// report cannot be saved, and the real program's two writing modes in directories that others
-// prepared. The real programs start together in initTestCase and run while the in-process tests do.
+// lie at a name and in what kind of directory, the writer losing races to something planted at the
+// name, the review's default directory, the in-memory encoder, the review in process on small
+// windows whose pictures or report cannot be saved, and the real program's two writing modes in
+// directories that others prepared. The real programs start together in initTestCase and run while
+// the in-process tests do.
 
 #include "review/orrerypreviewreview.h"
 #include "review/outputfile.h"
 #include "review/pngencoding.h"
+#include "review/reviewdirectory.h"
 #include "testsupport.h"
 
 #include <QJsonDocument>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -27,6 +31,7 @@ namespace {
 
 // Generous: the programs may be sanitized and run beside other tests.
 const int runTimeoutMs = 60000;
+const uid_t superuser = 0;
 const uid_t nobody = 65534;
 const QByteArray payload("the new content\n");
 const QByteArray earlier("an earlier content, longer than the new one\n");
@@ -42,6 +47,13 @@ enum class AtName {
     Fifo,
     FifoWithReader
 };
+
+// What becomes of a name that the writer is given: its file written in place, a new file put in its
+// stead, or nothing changed.
+enum class Outcome { InPlace, NewFile, Unchanged };
+
+// What the review finds at "orrery-review" in the current directory.
+enum class ReviewEntry { Nothing, Directory, Link };
 
 // What lies at `path`, the name itself, not what a link there leads to.
 QString kindOf(const QString &path)
@@ -68,9 +80,34 @@ QMap<QString, QByteArray> contentsOf(const QString &directory)
     return contents;
 }
 
+// The status of the name itself; all zero when nothing is there.
+struct stat statusOf(const QString &path)
+{
+    struct stat entry;
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        entry = {};
+    return entry;
+}
+
+// The permission bits, with set-id and sticky bits.
+uint modeOf(const struct stat &entry)
+{
+    return entry.st_mode & 07777;
+}
+
+bool giveTo(const QString &path, uid_t owner)
+{
+    return ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
+}
+
 bool giveToNobody(const QString &path)
 {
-    return ::lchown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+    return giveTo(path, nobody);
+}
+
+bool setMode(const QString &path, uint mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 // Others may enter and read, only root may add or remove entries.
@@ -96,6 +133,17 @@ public:
     bool acting = false;
 };
 
+// A hard link that the unlinkat() below plants at `name` right after removing it, as someone who
+// may write to the directory could do between the writer's removal and its creation.
+struct Planting
+{
+    QByteArray name; // the last part of the path, as the writer removes it; empty: nothing planted
+    QByteArray outside; // the file that the planted link leads to
+    bool everyRound = false; // planted after every removal, not only after the first
+    int planted = 0;
+};
+Planting planting;
+
 const QByteArray passingReport("{\n"
                                "    \"animation_frames_differ\": true,\n"
                                "    \"controls_drag_icon_alpha\": true,\n"
@@ -111,10 +159,11 @@ struct Run
 
     QString path(const QString &relative) const { return root.filePath(relative); }
 
+    // An absolute `workDir` may lie in another run's tree.
     void start(const QStringList &arguments, const QString &workDir, const QProcessEnvironment &environment,
         bool asNobody = false)
     {
-        process.setWorkingDirectory(path(workDir));
+        process.setWorkingDirectory(QDir(root.path()).filePath(workDir));
         process.setProcessEnvironment(environment);
         if (asNobody) {
             process.start(QStringLiteral("setpriv"),
@@ -151,7 +200,25 @@ QProcessEnvironment environmentWithOutput(const QString &outputDir)
 
 } // namespace
 
+// Takes the place of the C library's function for the writer, which is linked into this program:
+// the real removal, then the planting that a test armed.
+extern "C" int unlinkat(int directory, const char *name, int flags) noexcept
+{
+    using Real = int (*)(int, const char *, int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "unlinkat"));
+    const int result = real(directory, name, flags);
+    if (result == 0 && !planting.name.isEmpty() && planting.name == name) {
+        if (::linkat(AT_FDCWD, planting.outside.constData(), directory, name, 0) == 0)
+            ++planting.planted;
+        if (!planting.everyRound)
+            planting.name.clear();
+    }
+    return result;
+}
+
 Q_DECLARE_METATYPE(AtName)
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(ReviewEntry)
 
 class OutputsTest : public QObject
 {
@@ -160,6 +227,8 @@ class OutputsTest : public QObject
     Run verifyWithLinks;
     Run reviewWithLinks;
     Run reviewAsNobody;
+    Run verifyInSharedDirectory; // its tree holds the shared directory
+    Run reviewInSharedDirectory; // in the same directory
 
 private Q_SLOTS:
     void initTestCase();
@@ -168,6 +237,10 @@ private Q_SLOTS:
     void writer();
     void writerOnFullDisk_data();
     void writerOnFullDisk();
+    void writerLosesRaces_data();
+    void writerLosesRaces();
+    void defaultDirectory_data();
+    void defaultDirectory();
     void encoder_data();
     void encoder();
     void reviewInProcess_data();
@@ -176,10 +249,14 @@ private Q_SLOTS:
     void verifyReplacesPlantedLinks();
     void reviewReplacesPlantedLinks();
     void reviewReplacesFilesOfReadOnlyDirectory();
+    void selfChecksInSharedDirectory();
 };
 
 void OutputsTest::initTestCase()
 {
+    // New files, here and in the programs started here, are then 0644: only their owner may write.
+    ::umask(022);
+
     // "--verify" in a directory where each of its names is a link somewhere else, one dangling.
     {
         Run &run = verifyWithLinks;
@@ -245,36 +322,106 @@ void OutputsTest::initTestCase()
             run.start({ QStringLiteral("--orrery-review") }, QStringLiteral("work"), environment, true);
         }
     }
+
+    // "--verify" and the review without a directory of its own, as root in a sticky directory that
+    // everyone may write to, where "nobody" prepared: one output name a hard link to a root-only
+    // file outside, another its own file that anyone may write to, and "orrery-review" its link
+    // to a directory outside.
+    {
+        Run &run = verifyInSharedDirectory;
+        const QString shared = run.path(QStringLiteral("shared/"));
+        const QString secret = run.path(QStringLiteral("secret.json"));
+        const QString elsewhere = run.path(QStringLiteral("elsewhere"));
+        // The kernel here (fs.protected_hardlinks) keeps "nobody" from linking to a file that it
+        // may not write, so root makes that link on its behalf, as any kernel without the rule
+        // would let it.
+        const bool prepared = QDir().mkpath(shared) && QDir().mkpath(elsewhere) && setMode(shared, 01777)
+            && writeFile(secret, earlier) && setMode(secret, 0600)
+            && ::link(QFile::encodeName(secret).constData(),
+                   QFile::encodeName(shared + QStringLiteral("verification.json")).constData())
+                == 0
+            && writeFile(shared + QStringLiteral("verify-frame-a.png"), earlier)
+            && setMode(shared + QStringLiteral("verify-frame-a.png"), 0666)
+            && giveToNobody(shared + QStringLiteral("verify-frame-a.png")) && giveToNobody(elsewhere)
+            && QFile::link(elsewhere, shared + QStringLiteral("orrery-review"))
+            && giveToNobody(shared + QStringLiteral("orrery-review"));
+        if (!prepared) {
+            run.problem = QStringLiteral("cannot prepare the shared directory");
+            reviewInSharedDirectory.problem = run.problem;
+        } else {
+            run.start({ QStringLiteral("--verify") }, QStringLiteral("shared"),
+                QProcessEnvironment::systemEnvironment());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("ORRERY_REVIEW_OUTPUT"));
+            reviewInSharedDirectory.start({ QStringLiteral("--orrery-review") }, shared, environment);
+        }
+    }
 }
 
 void OutputsTest::writer_data()
 {
     QTest::addColumn<AtName>("atName");
-    QTest::addColumn<bool>("readOnlyDirectory");
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<uint>("directoryMode");
+    QTest::addColumn<uint>("directoryOwner");
+    QTest::addColumn<uint>("fileOwner"); // of what lies at the name and of every file elsewhere
+    QTest::addColumn<uint>("writer");
+    QTest::addColumn<Outcome>("outcome");
 
-    QTest::newRow("free name") << AtName::Nothing << false << true;
-    QTest::newRow("longer file") << AtName::File << false << true;
-    QTest::newRow("hard-linked file") << AtName::HardLinkedFile << false << true;
-    QTest::newRow("link to a file elsewhere") << AtName::LinkToFile << false << true;
-    QTest::newRow("dangling link") << AtName::DanglingLink << false << true;
-    QTest::newRow("link to a directory") << AtName::LinkToDirectory << false << true;
-    QTest::newRow("directory") << AtName::Directory << false << false;
-    QTest::newRow("FIFO without a reader") << AtName::Fifo << false << false;
-    QTest::newRow("FIFO with a reader") << AtName::FifoWithReader << false << false;
-    // Written by "nobody" in a directory that it may not add to or remove from.
-    QTest::newRow("read-only directory, writable file") << AtName::File << true << true;
-    QTest::newRow("read-only directory, writable hard-linked file") << AtName::HardLinkedFile << true << true;
-    QTest::newRow("read-only directory, link") << AtName::LinkToFile << true << false;
-    QTest::newRow("read-only directory, dangling link") << AtName::DanglingLink << true << false;
-    QTest::newRow("read-only directory, free name") << AtName::Nothing << true << false;
+    // Root in a directory of its own.
+    QTest::newRow("free name") << AtName::Nothing << 0755u << superuser << superuser << superuser
+                               << Outcome::NewFile;
+    QTest::newRow("longer file") << AtName::File << 0755u << superuser << superuser << superuser
+                                 << Outcome::InPlace;
+    QTest::newRow("hard-linked file")
+        << AtName::HardLinkedFile << 0755u << superuser << superuser << superuser << Outcome::NewFile;
+    QTest::newRow("link to a file elsewhere")
+        << AtName::LinkToFile << 0755u << superuser << superuser << superuser << Outcome::NewFile;
+    QTest::newRow("dangling link") << AtName::DanglingLink << 0755u << superuser << superuser << superuser
+                                   << Outcome::NewFile;
+    QTest::newRow("link to a directory")
+        << AtName::LinkToDirectory << 0755u << superuser << superuser << superuser << Outcome::NewFile;
+    QTest::newRow("directory") << AtName::Directory << 0755u << superuser << superuser << superuser
+                               << Outcome::Unchanged;
+    QTest::newRow("FIFO without a reader")
+        << AtName::Fifo << 0755u << superuser << superuser << superuser << Outcome::Unchanged;
+    QTest::newRow("FIFO with a reader")
+        << AtName::FifoWithReader << 0755u << superuser << superuser << superuser << Outcome::Unchanged;
+    // "nobody" in a directory that it may not add to or remove from, where everything else is its
+    // own: a link followed would succeed.
+    QTest::newRow("read-only directory, writable file")
+        << AtName::File << 0755u << superuser << nobody << nobody << Outcome::InPlace;
+    QTest::newRow("read-only directory, writable hard-linked file")
+        << AtName::HardLinkedFile << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+    QTest::newRow("read-only directory, link")
+        << AtName::LinkToFile << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+    QTest::newRow("read-only directory, dangling link")
+        << AtName::DanglingLink << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+    QTest::newRow("read-only directory, free name")
+        << AtName::Nothing << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+    // Root in directories that "nobody" may write to, where its file may be a trap: only in a
+    // sticky, world-writable directory that it does not own is another user's file replaced.
+    QTest::newRow("shared directory, another user's file")
+        << AtName::File << 01777u << superuser << nobody << superuser << Outcome::NewFile;
+    QTest::newRow("shared directory, another user's hard-linked file")
+        << AtName::HardLinkedFile << 01777u << superuser << nobody << superuser << Outcome::NewFile;
+    QTest::newRow("another user's shared directory, one's own file")
+        << AtName::File << 01777u << nobody << superuser << superuser << Outcome::InPlace;
+    QTest::newRow("shared directory of the file's owner")
+        << AtName::File << 01777u << nobody << nobody << superuser << Outcome::InPlace;
+    QTest::newRow("world-writable directory without the sticky bit")
+        << AtName::File << 0777u << superuser << nobody << superuser << Outcome::InPlace;
+    QTest::newRow("sticky directory that others may not write to")
+        << AtName::File << 01755u << superuser << nobody << superuser << Outcome::InPlace;
 }
 
 void OutputsTest::writer()
 {
     QFETCH(AtName, atName);
-    QFETCH(bool, readOnlyDirectory);
-    QFETCH(bool, written);
+    QFETCH(uint, directoryMode);
+    QFETCH(uint, directoryOwner);
+    QFETCH(uint, fileOwner);
+    QFETCH(uint, writer);
+    QFETCH(Outcome, outcome);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -320,23 +467,31 @@ void OutputsTest::writer()
         QVERIFY(fd >= 0);
         QVERIFY(reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     }
-    if (readOnlyDirectory) {
-        // Everything but the directory belongs to "nobody": a link followed would succeed.
-        QVERIFY(openToOthers(root.path()));
-        QVERIFY(openToOthers(directory));
-        QVERIFY(giveToNobody(elsewhere));
-        for (const QString &entry : entriesOf(elsewhere))
-            QVERIFY(giveToNobody(elsewhere + QLatin1Char('/') + entry));
-        if (atName != AtName::Nothing)
-            QVERIFY(giveToNobody(name));
+    // Anyone may write to a file at the name; held open, it shows what becomes of it even after its
+    // name was given to a new file.
+    QFile held;
+    if (atName == AtName::File || atName == AtName::HardLinkedFile) {
+        QVERIFY(setMode(name, 0666));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QVERIFY(held.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     }
+    QVERIFY(openToOthers(root.path()));
+    if (fileOwner != superuser) {
+        QVERIFY(giveTo(elsewhere, fileOwner));
+        for (const QString &entry : entriesOf(elsewhere))
+            QVERIFY(giveTo(elsewhere + QLatin1Char('/') + entry, fileOwner));
+        if (atName != AtName::Nothing)
+            QVERIFY(giveTo(name, fileOwner));
+    }
+    QVERIFY(setMode(directory, directoryMode));
+    QVERIFY(giveTo(directory, directoryOwner));
     const QString kindBefore = kindOf(name);
-    QMap<QString, QByteArray> elsewhereAfter = contentsOf(elsewhere);
-    if (atName == AtName::HardLinkedFile && written)
-        elsewhereAfter[QStringLiteral("other.json")] = payload;
+    const struct stat before = statusOf(name);
+    const QMap<QString, QByteArray> elsewhereBefore = contentsOf(elsewhere);
 
     bool result = false;
-    if (readOnlyDirectory) {
+    if (writer == nobody) {
         AsNobody nobodyNow;
         QVERIFY(nobodyNow.acting);
         result = writeOutputFile(name, payload);
@@ -344,18 +499,41 @@ void OutputsTest::writer()
         result = writeOutputFile(name, payload);
     }
 
-    QCOMPARE(result, written);
-    if (written) {
+    QCOMPARE(result, outcome != Outcome::Unchanged);
+    const struct stat after = statusOf(name);
+    switch (outcome) {
+    case Outcome::InPlace:
+        QCOMPARE(contentOf(name), payload);
+        QCOMPARE(quint64(after.st_ino), quint64(before.st_ino));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(modeOf(after), modeOf(before));
+        break;
+    case Outcome::NewFile:
         QCOMPARE(kindOf(name), QStringLiteral("file"));
         QCOMPARE(contentOf(name), payload);
-    } else {
+        QCOMPARE(after.st_uid, uid_t(writer));
+        QCOMPARE(modeOf(after), 0644u);
+        QCOMPARE(quint64(after.st_nlink), quint64(1));
+        break;
+    case Outcome::Unchanged:
         QCOMPARE(kindOf(name), kindBefore);
+        QCOMPARE(quint64(after.st_ino), quint64(before.st_ino));
+        break;
+    }
+    // A file that was at the name keeps its owner, and its content unless it was written in place.
+    if (held.isOpen()) {
+        struct stat old;
+        QCOMPARE(::fstat(held.handle(), &old), 0);
+        QCOMPARE(old.st_uid, uid_t(fileOwner));
+        QVERIFY(held.seek(0));
+        QCOMPARE(held.readAll(), outcome == Outcome::InPlace ? payload : earlier);
     }
     QCOMPARE(entriesOf(directory),
-        atName == AtName::Nothing && !written ? QStringList {}
-                                              : QStringList { QStringLiteral("runtime.json") });
-    // What a link led to is untouched; a hard link sees the new bytes.
-    QCOMPARE(contentsOf(elsewhere), elsewhereAfter);
+        atName == AtName::Nothing && outcome == Outcome::Unchanged
+            ? QStringList {}
+            : QStringList { QStringLiteral("runtime.json") });
+    // What a link led to, and a file's other name, are untouched.
+    QCOMPARE(contentsOf(elsewhere), elsewhereBefore);
 }
 
 void OutputsTest::writerOnFullDisk_data()
@@ -389,10 +567,114 @@ void OutputsTest::writerOnFullDisk()
 
     QVERIFY(!writeOutputFile(name, QByteArray(64 * 1024, 'x')));
 
-    // No truncated file under the name, nor through another name of it.
+    // No truncated file under the name; another name of the earlier file keeps it whole.
     QCOMPARE(entriesOf(root.path()), entries);
     if (atName == AtName::HardLinkedFile)
-        QCOMPARE(contentOf(other), QByteArray());
+        QCOMPARE(contentOf(other), earlier);
+}
+
+void OutputsTest::writerLosesRaces_data()
+{
+    QTest::addColumn<AtName>("atName");
+    QTest::addColumn<bool>("everyRound");
+
+    QTest::newRow("link, planted once") << AtName::DanglingLink << false;
+    QTest::newRow("link, planted every round") << AtName::DanglingLink << true;
+    QTest::newRow("hard-linked file, planted once") << AtName::HardLinkedFile << false;
+    QTest::newRow("hard-linked file, planted every round") << AtName::HardLinkedFile << true;
+}
+
+void OutputsTest::writerLosesRaces()
+{
+    QFETCH(AtName, atName);
+    QFETCH(bool, everyRound);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString directory = root.filePath(QStringLiteral("dir"));
+    const QString name = directory + QStringLiteral("/runtime.json");
+    const QString other = root.filePath(QStringLiteral("other.json"));
+    const QString outside = root.filePath(QStringLiteral("outside.json"));
+    QVERIFY(QDir().mkpath(directory));
+    QVERIFY(writeFile(outside, earlier));
+    QVERIFY(setMode(outside, 0600));
+    if (atName == AtName::DanglingLink) {
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("missing.json")), name));
+    } else {
+        QVERIFY(writeFile(name, earlier));
+        QCOMPARE(::link(QFile::encodeName(name).constData(), QFile::encodeName(other).constData()), 0);
+    }
+
+    planting = Planting { "runtime.json", QFile::encodeName(outside), everyRound, 0 };
+    const bool written = writeOutputFile(name, payload);
+    const int planted = planting.planted;
+    planting = Planting {};
+
+    // Each planted link is removed again before the next try, so only giving up leaves one there.
+    QCOMPARE(written, !everyRound);
+    if (everyRound) {
+        QVERIFY2(planted > 1, "the writer gave up after the first planted link");
+        QCOMPARE(contentOf(name), earlier);
+    } else {
+        QCOMPARE(planted, 1);
+        QCOMPARE(contentOf(name), payload);
+        QCOMPARE(quint64(statusOf(outside).st_nlink), quint64(1));
+    }
+    QCOMPARE(kindOf(name), QStringLiteral("file"));
+    QCOMPARE(contentOf(outside), earlier);
+    if (atName == AtName::HardLinkedFile)
+        QCOMPARE(contentOf(other), earlier);
+}
+
+void OutputsTest::defaultDirectory_data()
+{
+    QTest::addColumn<uint>("directoryMode");
+    QTest::addColumn<uint>("directoryOwner");
+    QTest::addColumn<ReviewEntry>("entry");
+    QTest::addColumn<uint>("entryOwner");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("shared directory, nothing there")
+        << 01777u << superuser << ReviewEntry::Nothing << superuser << true;
+    QTest::newRow("shared directory, another user's directory")
+        << 01777u << superuser << ReviewEntry::Directory << nobody << true;
+    QTest::newRow("shared directory, another user's link")
+        << 01777u << superuser << ReviewEntry::Link << nobody << false;
+    QTest::newRow("shared directory, one's own link")
+        << 01777u << nobody << ReviewEntry::Link << superuser << true;
+    QTest::newRow("shared directory, its owner's link")
+        << 01777u << nobody << ReviewEntry::Link << nobody << true;
+    QTest::newRow("world-writable directory without the sticky bit, another user's link")
+        << 0777u << superuser << ReviewEntry::Link << nobody << true;
+    QTest::newRow("sticky directory that others may not write to, another user's link")
+        << 01755u << superuser << ReviewEntry::Link << nobody << true;
+}
+
+void OutputsTest::defaultDirectory()
+{
+    QFETCH(uint, directoryMode);
+    QFETCH(uint, directoryOwner);
+    QFETCH(ReviewEntry, entry);
+    QFETCH(uint, entryOwner);
+    QFETCH(bool, used);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString current = root.filePath(QStringLiteral("current"));
+    const QString target = root.filePath(QStringLiteral("target"));
+    const QString path = current + QStringLiteral("/orrery-review");
+    QVERIFY(QDir().mkpath(current));
+    QVERIFY(QDir().mkpath(target));
+    if (entry == ReviewEntry::Directory)
+        QVERIFY(QDir().mkpath(path));
+    if (entry == ReviewEntry::Link)
+        QVERIFY(QFile::link(target, path));
+    if (entry != ReviewEntry::Nothing)
+        QVERIFY(giveTo(path, entryOwner));
+    QVERIFY(setMode(current, directoryMode));
+    QVERIFY(giveTo(current, directoryOwner));
+
+    QCOMPARE(::defaultReviewDirectory(current), used ? path : QString());
 }
 
 void OutputsTest::encoder_data()
@@ -535,6 +817,45 @@ void OutputsTest::reviewReplacesFilesOfReadOnlyDirectory()
     QCOMPARE(report.object().value(QStringLiteral("window_icon")), QJsonValue(true));
     QCOMPARE(QImage(out + QStringLiteral("frame-023.png"), "PNG").size(), QSize(960, 640));
     QCOMPARE(QImage(out + QStringLiteral("window-icon.png"), "PNG").size(), QSize(64, 64));
+}
+
+void OutputsTest::selfChecksInSharedDirectory()
+{
+    Run &verify = verifyInSharedDirectory;
+    Run &review = reviewInSharedDirectory;
+    QVERIFY2(verify.problem.isEmpty(), qPrintable(verify.problem));
+    QCOMPARE(verify.finish(), 0);
+    // Nothing is made or written through the link: the first frame fails.
+    QCOMPARE(review.finish(), 3);
+
+    const QString shared = verify.path(QStringLiteral("shared/"));
+    const QString elsewhere = verify.path(QStringLiteral("elsewhere"));
+    const QStringList outputs { QStringLiteral("verification.json"), QStringLiteral("verify-frame-a.png"),
+        QStringLiteral("verify-frame-b.png") };
+    QCOMPARE(entriesOf(shared), QStringList { QStringLiteral("orrery-review") } + outputs);
+    QCOMPARE(kindOf(shared + QStringLiteral("orrery-review")), QStringLiteral("link to ") + elsewhere);
+    QCOMPARE(entriesOf(elsewhere), QStringList {});
+    // Without a directory the names would have begun at the root.
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/frame-000.png")));
+
+    // The root-only file outside is as it was, its planted name gone.
+    const QString secret = verify.path(QStringLiteral("secret.json"));
+    QCOMPARE(contentOf(secret), earlier);
+    const struct stat secretStatus = statusOf(secret);
+    QCOMPARE(secretStatus.st_uid, superuser);
+    QCOMPARE(modeOf(secretStatus), 0600u);
+    QCOMPARE(quint64(secretStatus.st_nlink), quint64(1));
+
+    // Every output is root's alone: no other name, and nobody else may change it.
+    for (const QString &name : outputs) {
+        const struct stat status = statusOf(shared + name);
+        QVERIFY2(S_ISREG(status.st_mode), qPrintable(name));
+        QCOMPARE(status.st_uid, superuser);
+        QCOMPARE(quint64(status.st_nlink), quint64(1));
+        QCOMPARE(modeOf(status), 0644u);
+    }
+    QCOMPARE(contentOf(shared + QStringLiteral("verification.json")), passingReport);
+    QCOMPARE(QImage(shared + QStringLiteral("verify-frame-a.png"), "PNG").size(), QSize(960, 640));
 }
 
 QTEST_MAIN(OutputsTest)
