@@ -30,6 +30,7 @@ public:
 
     const QJsonObject &findings() const { return report; }
     const QRegion &controls() const { return controlsRegion; }
+    const QTimer &captureTimer() const { return timer; }
 
 private:
     void startReview();

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,21 @@
 #include <QTimer>
 
 namespace TestSupport {
+
+namespace {
+
+QObjectList singleShotTimers()
+{
+    QObjectList timers;
+    const QObjectList children = QAbstractEventDispatcher::instance()->children();
+    for (QObject *child : children) {
+        if (child->inherits("QSingleShotTimer"))
+            timers.append(child);
+    }
+    return timers;
+}
+
+} // namespace
 
 QString programPath()
 {
@@ -92,6 +108,24 @@ int execUntilExit(int deadlineMs)
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
     deadline.start(deadlineMs);
     return QCoreApplication::exec();
+}
+
+QList<SingleShot> singleShotsStartedBy(const std::function<void()> &action, bool cancel)
+{
+    const QObjectList before = singleShotTimers();
+    action();
+    QList<SingleShot> started;
+    const QObjectList after = singleShotTimers();
+    for (QObject *timer : after) {
+        if (before.contains(timer))
+            continue;
+        const auto infos = QAbstractEventDispatcher::instance()->registeredTimers(timer);
+        for (const auto &info : infos)
+            started.append(SingleShot(info.interval, info.timerType));
+        if (cancel)
+            delete timer;
+    }
+    return started;
 }
 
 QStringList reviewFrameNames()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -63,6 +66,14 @@ void clickCloseButton(const QString &windowId);
 // QEventLoop would do only once: after QCoreApplication::exit every later one returns at once,
 // until QCoreApplication::exec runs again.)
 int execUntilExit(int deadlineMs);
+
+// A delayed single shot as the event dispatcher runs it: its interval in milliseconds and its type.
+using SingleShot = QPair<int, Qt::TimerType>;
+
+// The single shots of more than 0 ms (QTimer::singleShot) that `action` starts. Qt 5 runs each one
+// as a QSingleShotTimer child of the event dispatcher, which knows its interval whatever the
+// machine's speed. With `cancel` they are deleted and never fire.
+QList<SingleShot> singleShotsStartedBy(const std::function<void()> &action, bool cancel = false);
 
 // The names a complete review writes into its output directory, sorted as entriesOf() lists them.
 QStringList reviewFrameNames();

@@ -4,6 +4,7 @@
 #include "launcher/assembly.h"
 #include "launcher/demoprogress.h"
 #include "launcher/demowindow.h"
+#include "testsupport.h"
 #include "ui_updater.h"
 
 #include <QAbstractEventDispatcher>
@@ -220,23 +221,31 @@ private Q_SLOTS:
         QVERIFY(anchor);
         QCOMPARE(anchor->width() / 2, anchorX);
 
+        // Where Qt draws a tip relative to the point it is given is Qt's business: measured on
+        // a tip of the same text at a point well inside the screen.
+        const QPoint reference(300, 400);
+        QToolTip::showText(reference, text);
+        QWidget *referenceTip = toolTipLabel();
+        QVERIFY(referenceTip);
+        const QPoint qtOffset = referenceTip->pos() - reference;
+
         if (anchor == ui.webView)
             Q_EMIT ui.webView->linkClicked(QUrl(QStringLiteral("demo:2")));
         else
             static_cast<QAbstractButton *>(anchor)->click();
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), text);
-        // Qt draws the tip a few pixels off the point it is given; it must sit just above
-        // the middle of the anchor, not at the mouse.
+        // The notice's point: 12 pixels above the middle of the anchor, not at the mouse.
         QWidget *tip = toolTipLabel();
         QVERIFY(tip);
-        const QPoint point = anchor->mapToGlobal(QPoint(anchorX, -12));
-        QVERIFY2((tip->pos() - point).manhattanLength() < 40,
-            qPrintable(QStringLiteral("tip at (%1, %2), point (%3, %4)")
+        const QPoint expected = anchor->mapToGlobal(QPoint(anchorX, -12)) + qtOffset;
+        const QPoint off = tip->pos() - expected;
+        QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+            qPrintable(QStringLiteral("tip at (%1, %2), expected at (%3, %4)")
                            .arg(tip->x())
                            .arg(tip->y())
-                           .arg(point.x())
-                           .arg(point.y())));
+                           .arg(expected.x())
+                           .arg(expected.y())));
         QVERIFY(demoTimer(window)->isActive() || anchor == ui.btnStartGame);
         QCOMPARE(timerIntervalsOf(tip), QList<int> { 2500 });
 
@@ -263,11 +272,15 @@ private Q_SLOTS:
         QTRY_VERIFY(shownStep(ui) > before);
     }
 
-    void exitButtonClosesTheWindow()
+    void exitButtonEndsTheProgram()
     {
+        // Hiding the window is not enough: closing the only window ends the event loop with 0,
+        // as the program keeps Qt's default.
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        ui.btnExit->click();
+        QTimer::singleShot(0, ui.btnExit, [this] { ui.btnExit->click(); });
+        QCOMPARE(TestSupport::execUntilExit(10000), 0);
         QVERIFY(!window->isVisible());
     }
 

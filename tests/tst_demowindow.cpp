@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWindow>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
@@ -74,7 +75,12 @@ private Q_SLOTS:
 
     void windowSettings()
     {
-        QCOMPARE(window->windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+        // Frameless and nothing more: no tool window without a task-bar entry, not kept above
+        // other windows. The native window, shown, carries the same flags.
+        const Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+        QCOMPARE(window->windowFlags(), flags);
+        QVERIFY(window->windowHandle());
+        QCOMPARE(window->windowHandle()->flags(), flags);
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!window->testAttribute(Qt::WA_ShowWithoutActivating));
         QCOMPARE(window->windowOpacity(), 1.0);

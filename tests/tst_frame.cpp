@@ -33,6 +33,73 @@ public:
     }
 };
 
+// The frame exactly as the launcher creates it, in a window of `size`.
+struct LauncherFrame
+{
+    QWidget window;
+    VelmoraFrame *frame = nullptr;
+
+    explicit LauncherFrame(const QSize &size)
+    {
+        window.resize(size);
+        createAnimatedFrame(new QWidget(&window));
+        // By name: without a meta-object of its own, the frame's cast would take any widget.
+        frame = window.findChild<VelmoraFrame *>(QStringLiteral("velmoraAnimatedFrame"));
+    }
+};
+
+// Where the point `effect` of effect space lands on a frame `scale` times the design size.
+QPointF effectToFrame(const QPointF &effect, double scale)
+{
+    return scale * (QPointF(24, 16) + 0.96875 * effect);
+}
+
+// The colour of a radial gradient at `fraction` of its radius: Qt interpolates between the
+// stops in premultiplied form, so a stop's colour counts as much as its alpha.
+QVector<double> gradientAt(const QGradientStops &stops, double fraction)
+{
+    int next = 1;
+    while (next < stops.size() - 1 && stops[next].first < fraction)
+        ++next;
+    const QGradientStop &a = stops[next - 1];
+    const QGradientStop &b = stops[next];
+    const double u = qBound(0.0, (fraction - a.first) / (b.first - a.first), 1.0);
+    const double alpha = (1 - u) * a.second.alphaF() + u * b.second.alphaF();
+    QVector<double> rgba;
+    for (const auto channel : { &QColor::redF, &QColor::greenF, &QColor::blueF }) {
+        const double premultiplied = (1 - u) * (a.second.*channel)() * a.second.alphaF()
+            + u * (b.second.*channel)() * b.second.alphaF();
+        rgba << 255 * premultiplied / alpha;
+    }
+    return rgba << 255 * alpha;
+}
+
+// The straight colour of the pixel at `point` against the one expected; the colour channels of a
+// faint pixel carry the rounding of its premultiplied form, so they get a wider margin.
+bool colourNear(const QImage &image, const QPointF &point, const QVector<double> &expected, QString *seen)
+{
+    const QColor colour = QColor::fromRgba(qUnpremultiply(image.pixel(point.toPoint())));
+    const QVector<double> actual { double(colour.red()), double(colour.green()), double(colour.blue()),
+        double(colour.alpha()) };
+    const double margin = 2 + 255 / qMax(expected[3], 1.0);
+    *seen = QStringLiteral("(%1, %2, %3, %4) at (%5, %6), expected (%7, %8, %9, %10)")
+                .arg(actual[0])
+                .arg(actual[1])
+                .arg(actual[2])
+                .arg(actual[3])
+                .arg(point.x())
+                .arg(point.y())
+                .arg(expected[0], 0, 'f', 1)
+                .arg(expected[1], 0, 'f', 1)
+                .arg(expected[2], 0, 'f', 1)
+                .arg(expected[3], 0, 'f', 1);
+    for (int i = 0; i < 3; ++i) {
+        if (qAbs(actual[i] - expected[i]) > margin)
+            return false;
+    }
+    return qAbs(actual[3] - expected[3]) <= 2;
+}
+
 } // namespace
 
 class FrameTest : public QObject
@@ -303,6 +370,113 @@ private Q_SLOTS:
                             QStringLiteral("pixel (%1, %2) changed at t = %3").arg(x).arg(y).arg(t)));
                 }
             }
+        }
+    }
+
+    void launcherFrameShowsItsPicture()
+    {
+        // Wherever the effects never reach, the launcher's frame shows its background picture
+        // stretched over the window.
+        const QPixmap picture(QStringLiteral(":/velmora_tessaly/background-v1.png"));
+        QCOMPARE(picture.size(), QSize(1536, 1024));
+        const QSize size(960, 640);
+        LauncherFrame launcher(size);
+        QVERIFY(launcher.frame);
+        QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        QImage expected = painted;
+        launcher.frame->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        QPainter picturePainter(&expected);
+        VelmoraFrame::paintPicture(picturePainter, size, picture);
+        picturePainter.end();
+
+        const QRegion effects = VelmoraFrame::effectsArea(size, QPointF(1248.0, 174.0));
+        for (QImage *image : { &painted, &expected }) {
+            QPainter painter(image);
+            painter.setClipRegion(effects);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(image->rect(), Qt::transparent);
+        }
+        QPoint firstDifference(-1, -1);
+        for (int y = 0; y < size.height() && firstDifference.x() < 0; ++y) {
+            for (int x = 0; x < size.width() && firstDifference.x() < 0; ++x) {
+                if (painted.pixel(x, y) != expected.pixel(x, y))
+                    firstDifference = QPoint(x, y);
+            }
+        }
+        QVERIFY2(firstDifference.x() < 0,
+            qPrintable(QStringLiteral("(%1, %2) is #%3, the picture has #%4")
+                           .arg(firstDifference.x())
+                           .arg(firstDifference.y())
+                           .arg(painted.pixel(firstDifference), 8, 16, QLatin1Char('0'))
+                           .arg(expected.pixel(firstDifference), 8, 16, QLatin1Char('0'))));
+    }
+
+    void effectColours_data()
+    {
+        QTest::addColumn<double>("t");
+        // Times at which every spark stands apart from the others and from the glow.
+        QTest::newRow("t = 0, pulse 0.5") << 0.0;
+        QTest::newRow("t = 2.5, pulse low") << 2.5;
+        QTest::newRow("t = 6.75, pulse high") << 6.75;
+    }
+
+    void effectColours()
+    {
+        // Read on the pixels of the launcher's own frame: the glow's stops, the sparks in the
+        // accent colour with their own alpha, the ember's stops. Twice the design size, so that
+        // even the smallest spark covers the pixel under its centre.
+        QFETCH(double, t);
+        const double scale = 2.0;
+        LauncherFrame launcher(QSize(1536, 1024) * scale);
+        QVERIFY(launcher.frame);
+        QImage image(launcher.frame->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        launcher.frame->paintEffects(painter, t);
+        painter.end();
+        const FrameEffects::Pulse pulse = FrameEffects::pulseAt(t);
+        QString seen;
+
+        // Samples on the gradients' centres and along their horizontal radius, at the centre
+        // of the pixel that holds the point.
+        const auto sampleGradient = [&](const QPointF &centre, double radius, const QGradientStops &stops) {
+            for (double fraction : { 0.0, 0.12, 0.5 }) {
+                const QPointF pixel = effectToFrame(centre - QPointF(fraction * radius, 0), scale).toPoint();
+                const QPointF pixelCentre = pixel + QPointF(0.5, 0.5);
+                const QPointF inEffect = (pixelCentre / scale - QPointF(24, 16)) / 0.96875;
+                const double at = QLineF(centre, inEffect).length() / radius;
+                if (!colourNear(image, pixel, gradientAt(stops, at), &seen))
+                    return false;
+            }
+            return true;
+        };
+        const QPointF glowCentre(1248.0, 174.0);
+        QVERIFY2(
+            sampleGradient(glowCentre, pulse.glowRadius,
+                { { 0.0, QColor(255, 215, 104, 190) }, { 0.23, QColor(255, 58, 16, pulse.glowMiddleAlpha) },
+                    { 1.0, QColor(240, 20, 0, 0) } }),
+            qPrintable(QStringLiteral("glow: ") + seen));
+        QVERIFY2(sampleGradient(QPointF(778.0, 927.0), 22.0,
+                     { { 0.0, QColor(255, 60, 35, pulse.emberInnerAlpha) }, { 1.0, QColor(255, 10, 5, 0) } }),
+            qPrintable(QStringLiteral("ember: ") + seen));
+
+        for (int i = 0; i < FrameEffects::sparkCount; ++i) {
+            const FrameEffects::Spark spark = FrameEffects::sparkAt(i, t);
+            // Alone at its centre: no other spark and none of the glow there.
+            bool alone = QLineF(spark.centre, glowCentre).length() > pulse.glowRadius + 1;
+            for (int other = 0; other < FrameEffects::sparkCount; ++other) {
+                const FrameEffects::Spark next = FrameEffects::sparkAt(other, t);
+                const QPointF reach(next.rx + 1, next.ry + 1);
+                alone = alone
+                    && (other == i
+                        || !QRectF(next.centre - reach, next.centre + reach).contains(spark.centre));
+            }
+            QVERIFY2(alone, qPrintable(QStringLiteral("spark %1 is not alone at t = %2").arg(i).arg(t)));
+            const QPointF pixel = effectToFrame(spark.centre, scale);
+            QVERIFY2(colourNear(image, QPointF(std::floor(pixel.x()), std::floor(pixel.y())),
+                         { 239, 199, 120, double(spark.alpha) }, &seen),
+                qPrintable(QStringLiteral("spark %1: ").arg(i) + seen));
         }
     }
 

@@ -80,6 +80,55 @@ private Q_SLOTS:
         QCOMPARE(newsFrame()->evaluateJavaScript(script).toString(), value);
     }
 
+    void datesStandAtTheRight_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::newRow("first") << QStringLiteral("demo:1");
+        QTest::newRow("second") << QStringLiteral("demo:2");
+        QTest::newRow("third") << QStringLiteral("demo:3");
+    }
+
+    void datesStandAtTheRight()
+    {
+        // As laid out, not only as written: each date at the right end of its row, inside the
+        // row's padding of 12 px by 8 px, and the title from the left.
+        QFETCH(QString, href);
+        QWebElement link = newsFrame()->findFirstElement(QStringLiteral("a[href='%1']").arg(href));
+        const QWebElement date = link.findFirst(QStringLiteral("small"));
+        QVERIFY(!link.isNull());
+        QVERIFY(!date.isNull());
+        const QRect row = link.geometry();
+        const QRect dateBox = date.geometry();
+        // The title is the text after the date; a range gives the box of its glyphs.
+        const QVariantList box
+            = link.evaluateJavaScript(
+                      QStringLiteral(
+                          "var range = document.createRange(); range.selectNodeContents(this.lastChild);"
+                          "var b = range.getBoundingClientRect(); [b.left, b.top, b.right, b.bottom]"))
+                  .toList();
+        QCOMPARE(box.size(), 4);
+        const QRectF title(
+            QPointF(box[0].toDouble(), box[1].toDouble()), QPointF(box[2].toDouble(), box[3].toDouble()));
+        const QString seen = QStringLiteral("row %1, %2 (%3 × %4); date %5, %6 (%7 × %8); title %9 to %10")
+                                 .arg(row.x())
+                                 .arg(row.y())
+                                 .arg(row.width())
+                                 .arg(row.height())
+                                 .arg(dateBox.x())
+                                 .arg(dateBox.y())
+                                 .arg(dateBox.width())
+                                 .arg(dateBox.height())
+                                 .arg(title.left())
+                                 .arg(title.right());
+        const auto near = [](double a, double b) { return qAbs(a - b) <= 1.0; };
+        QVERIFY2(near(dateBox.x() + dateBox.width(), row.x() + row.width() - 8), qPrintable(seen));
+        QVERIFY2(near(dateBox.y(), row.y() + 12), qPrintable(seen));
+        QVERIFY2(dateBox.y() + dateBox.height() <= row.y() + row.height() - 12, qPrintable(seen));
+        QVERIFY2(near(title.left(), row.x() + 8), qPrintable(seen));
+        QVERIFY2(near(title.top(), dateBox.y()), qPrintable(seen)); // on the date's line
+        QVERIFY2(title.right() <= dateBox.x(), qPrintable(seen));
+    }
+
     void transparentPalette()
     {
         QWebView view;

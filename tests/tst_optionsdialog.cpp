@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 
@@ -31,6 +33,12 @@ class OptionsDialogTest : public QObject
                 dialog = dialogs.isEmpty() ? nullptr : dialogs.constFirst();
             }
             QVERIFY(dialog);
+            // A failed check returns early: the dialog closes all the same, or the click would
+            // never return.
+            const auto closeAnyway = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             inspected = true;
             inspect(dialog);
@@ -53,6 +61,8 @@ private Q_SLOTS:
     {
         window = new DemoWindow;
         assembleLauncher(window, &ui);
+        // Away from the middle of the screen, where a dialog without a parent would open.
+        window->move(20, 30);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
@@ -81,6 +91,35 @@ private Q_SLOTS:
                 QVERIFY(widget->toolTip().isEmpty());
                 QVERIFY(!widget->testAttribute(Qt::WA_SetCursor));
             }
+            dialog->accept();
+        });
+    }
+
+    void belongsToTheWindow()
+    {
+        // Modal over the launcher, opened over it, and without a task-bar entry of its own.
+        withOpenDialog([this](QDialog *dialog) {
+            QCOMPARE(dialog->parentWidget(), window);
+            QCOMPARE(dialog->windowType(), Qt::Dialog);
+            QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+            QVERIFY(dialog->windowHandle());
+            QCOMPARE(dialog->windowHandle()->transientParent(), window->windowHandle());
+            QCOMPARE(dialog->windowHandle()->modality(), Qt::ApplicationModal);
+            // Over the window, where Qt places any dialog of that size with the window as its
+            // parent (centred, less the frame that Qt assumes without a window manager).
+            QDialog reference(window);
+            reference.resize(dialog->size());
+            reference.show();
+            const QRect expected = reference.geometry();
+            reference.hide();
+            const QRect opened = dialog->geometry();
+            QVERIFY(window->geometry().contains(opened));
+            QVERIFY2((opened.topLeft() - expected.topLeft()).manhattanLength() <= 2,
+                qPrintable(QStringLiteral("dialog at (%1, %2), expected at (%3, %4)")
+                               .arg(opened.x())
+                               .arg(opened.y())
+                               .arg(expected.x())
+                               .arg(expected.y())));
             dialog->accept();
         });
     }

@@ -81,10 +81,21 @@ private Q_SLOTS:
         Scene scene(animated);
         scene.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
-        auto *review = new OrreryPreviewReview(&scene.window);
+        QElapsedTimer sinceCreation;
+        sinceCreation.start();
+        OrreryPreviewReview *review = nullptr;
+        const QList<TestSupport::SingleShot> shots = TestSupport::singleShotsStartedBy(
+            [&review, &scene] { review = new OrreryPreviewReview(&scene.window); });
+        // It starts 900 ms after its creation.
+        QCOMPARE(shots, (QList<TestSupport::SingleShot> { { 900, Qt::PreciseTimer } }));
 
         // As in the program: the review ends the application's event loop with its exit code.
         QCOMPARE(TestSupport::execUntilExit(30000), 0);
+
+        // A capture every 120 ms, the last of 24 no sooner than the start and 24 intervals.
+        QCOMPARE(review->captureTimer().interval(), 120);
+        QVERIFY2(sinceCreation.nsecsElapsed() >= (900 + 24 * 120) * 1000000LL,
+            qPrintable(QString::number(sinceCreation.elapsed())));
 
         const QJsonObject report = review->findings();
         QCOMPARE(report.value(QStringLiteral("frames")), QJsonValue(24));

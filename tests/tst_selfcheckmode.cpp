@@ -1,11 +1,16 @@
 // Which self-checks a command line selects: an option counts only as an argument exactly equal to
 // it, at any position; "--verify" wins over "--snapshot"; "--orrery-review" stands beside either.
+// And how long after start-up the timed one runs.
 
+#include "launcher/demowindow.h"
 #include "review/selfcheck.h"
+#include "testsupport.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(SelfCheckMode)
+
+using TestSupport::SingleShot;
 
 class SelfCheckModeTest : public QObject
 {
@@ -86,7 +91,32 @@ private Q_SLOTS:
         QCOMPARE(modes.timed, timed);
         QCOMPARE(modes.review, review);
     }
+
+    void schedule_data()
+    {
+        QTest::addColumn<SelfCheckMode>("mode");
+        QTest::addColumn<QList<SingleShot>>("shots");
+
+        QTest::newRow("none") << SelfCheckMode::None << QList<SingleShot> {};
+        QTest::newRow("snapshot") << SelfCheckMode::Snapshot
+                                  << QList<SingleShot> { SingleShot(450, Qt::PreciseTimer) };
+        QTest::newRow("verify") << SelfCheckMode::Verify
+                                << QList<SingleShot> { SingleShot(350, Qt::PreciseTimer) };
+    }
+
+    void schedule()
+    {
+        // The delay is read off the timer itself, not measured: a loaded machine runs it late,
+        // never early.
+        QFETCH(SelfCheckMode, mode);
+        QFETCH(QList<SingleShot>, shots);
+        DemoWindow window;
+        // Cancelled: the self-check itself would need a whole launcher and end the application.
+        const QList<SingleShot> started = TestSupport::singleShotsStartedBy(
+            [&window, mode] { scheduleSelfCheck(&window, nullptr, mode); }, true);
+        QCOMPARE(started, shots);
+    }
 };
 
-QTEST_APPLESS_MAIN(SelfCheckModeTest)
+QTEST_MAIN(SelfCheckModeTest)
 #include "tst_selfcheckmode.moc"

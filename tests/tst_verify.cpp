@@ -302,7 +302,13 @@ private Q_SLOTS:
 
         CurrentDirectory inDir(dir.path());
         QVERIFY(inDir.changed);
-        verifyStageA(&window, &ui);
+        QElapsedTimer sinceStageA;
+        sinceStageA.start();
+        const QList<TestSupport::SingleShot> shots
+            = TestSupport::singleShotsStartedBy([&window, &ui] { verifyStageA(&window, &ui); });
+
+        // Stage B is the one delayed call, its second picture 650 ms after the first.
+        QCOMPARE(shots, (QList<TestSupport::SingleShot> { { 650, Qt::PreciseTimer } }));
 
         // Everything of stage A has happened before the event loop runs again.
         QCOMPARE(clicks800, radio800Clicks);
@@ -325,6 +331,8 @@ private Q_SLOTS:
         const int code = TestSupport::execUntilExit(runTimeoutMs);
 
         QCOMPARE(code, exitCode);
+        QVERIFY2(sinceStageA.nsecsElapsed() >= 650 * 1000000LL,
+            qPrintable(QString::number(sinceStageA.elapsed())));
         QCOMPARE(contentOf(dir.filePath(QStringLiteral("verification.json"))), report);
         QCOMPARE(TestSupport::entriesOf(dir.path()), allFiles);
         QCOMPARE(QImage(dir.filePath(QStringLiteral("verify-frame-b.png")), "PNG").size(), QSize(960, 640));
