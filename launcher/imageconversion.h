@@ -12,6 +12,9 @@
 // `format` is one of the 32-bit formats QImage::Format_ARGB32, Format_ARGB32_Premultiplied and
 // Format_RGB32, whose pixels depend on their own source pixel alone; any source format will do.
 QImage convertOnThisThread(const QImage &image, QImage::Format format);
+// The same, converted where the pixels lie when `image` holds them alone and has 32 bits a pixel:
+// a large picture then never needs room for two.
+QImage convertOnThisThread(QImage &&image, QImage::Format format);
 
 // The picture at `path` decoded and brought to the format that the screen paints from, all on
 // this thread: QPixmap's own conversion of a large picture goes through Qt's thread pool. Null

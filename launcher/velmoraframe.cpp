@@ -119,7 +119,7 @@ void VelmoraFrame::paintAt(QPainter &painter, double t)
             QPainter cachePainter(&image);
             paintPicture(cachePainter, size(), background);
             cachePainter.end();
-            stretched = QPixmap::fromImage(image);
+            stretched = QPixmap::fromImage(std::move(image));
             stretchedSize = size();
             stretchedRatio = ratio;
         }

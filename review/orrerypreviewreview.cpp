@@ -54,7 +54,9 @@ void OrreryPreviewReview::startReview()
 
 void OrreryPreviewReview::captureReviewFrame()
 {
-    const QImage image = convertOnThisThread(window->grab().toImage(), QImage::Format_ARGB32);
+    // Once the grab's pixmap is gone its picture is this image's alone: converted where it lies.
+    QImage grabbed = window->grab().toImage();
+    const QImage image = convertOnThisThread(std::move(grabbed), QImage::Format_ARGB32);
     // Encoded once in memory: frame 000 and "snapshot.png" are the same picture, so the same
     // bytes. A picture that cannot be encoded (an empty grab) is a failed save like a file that
     // cannot take all the bytes.

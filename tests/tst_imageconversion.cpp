@@ -111,6 +111,8 @@ private Q_SLOTS:
         decoded.fill(qRgba(40, 30, 20, 128));
         QTest::newRow("a picture to premultiplied") << std::function<void()>(
             [decoded] { convertOnThisThread(decoded, QImage::Format_ARGB32_Premultiplied); });
+        QTest::newRow("a picture handed over") << std::function<void()>(
+            [decoded] { convertOnThisThread(decoded.copy(), QImage::Format_ARGB32_Premultiplied); });
         // Its picture and the window icon it sets.
         QTest::newRow("the frame") << std::function<void()>([] {
             QWidget parent;
@@ -137,6 +139,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QImage>("image");
         QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("inPlace");
 
         QImage opaque(320, 200, QImage::Format_RGB32);
         opaque.fill(qRgb(12, 200, 77));
@@ -145,30 +148,44 @@ private Q_SLOTS:
         for (QImage::Format format :
             { QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 }) {
             const QByteArray target = nameOf(format);
-            QTest::addRow("opaque to %s", target.constData()) << opaque << format;
-            QTest::addRow("null to %s", target.constData()) << QImage() << format;
-            // Every format Qt has, each from the same picture: the indexed ones with their colour
-            // table, all of them with the metadata a conversion keeps.
-            for (int source = QImage::Format_Mono; source < QImage::NImageFormats; ++source) {
-                const auto sourceFormat = static_cast<QImage::Format>(source);
-                const QImage image = withMetadata(premultiplied.convertToFormat(sourceFormat));
-                QTest::addRow("%s to %s", nameOf(sourceFormat).constData(), target.constData())
-                    << image << format;
+            for (bool inPlace : { false, true }) {
+                const char *how = inPlace ? ", handed over" : "";
+                QTest::addRow("opaque to %s%s", target.constData(), how) << opaque << format << inPlace;
+                QTest::addRow("null to %s%s", target.constData(), how) << QImage() << format << inPlace;
+                // Every format Qt has, each from the same picture: the indexed ones with their colour
+                // table, all of them with the metadata a conversion keeps.
+                for (int source = QImage::Format_Mono; source < QImage::NImageFormats; ++source) {
+                    const auto sourceFormat = static_cast<QImage::Format>(source);
+                    const QImage image = withMetadata(premultiplied.convertToFormat(sourceFormat));
+                    QTest::addRow("%s to %s%s", nameOf(sourceFormat).constData(), target.constData(), how)
+                        << image << format << inPlace;
+                }
             }
         }
         // Wider than a strip of Qt's own size: one row at a time.
         QImage wide(70000, 3, QImage::Format_RGB888);
         wide.fill(QColor(1, 2, 3));
         wide.setPixel(69999, 2, qRgb(200, 100, 50));
-        QTest::newRow("a row wider than a strip") << wide << QImage::Format_ARGB32;
+        QTest::newRow("a row wider than a strip") << wide << QImage::Format_ARGB32 << false;
     }
 
     void sameAsTheToolkit()
     {
         QFETCH(QImage, image);
         QFETCH(QImage::Format, format);
+        QFETCH(bool, inPlace);
         const QImage expected = image.convertToFormat(format);
-        const QImage converted = convertOnThisThread(image, format);
+        QImage converted;
+        if (inPlace) {
+            // A picture of its own, handed over: a 32-bit one is converted where it lies.
+            QImage own = image.copy();
+            const uchar *pixels = own.constBits();
+            converted = convertOnThisThread(std::move(own), format);
+            if (image.depth() == 32 && image.format() != format)
+                QCOMPARE(converted.constBits(), pixels);
+        } else {
+            converted = convertOnThisThread(image, format);
+        }
 
         QCOMPARE(converted.isNull(), expected.isNull());
         QCOMPARE(converted.format(), expected.format());

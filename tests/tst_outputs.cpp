@@ -684,6 +684,11 @@ void OutputsTest::encoder_data()
     picture.fill(QColor(10, 200, 30, 128));
     picture.setPixel(2, 1, qRgba(255, 0, 0, 255));
     QTest::newRow("picture") << picture;
+    // A grab's own format: the writer brings it to straight alpha.
+    QImage premultiplied = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    premultiplied.setText(QStringLiteral("Title"), QStringLiteral("Velmora"));
+    premultiplied.setDotsPerMeterX(5905);
+    QTest::newRow("premultiplied picture") << premultiplied;
     QTest::newRow("null picture") << QImage();
     QTest::newRow("empty grab") << QWidget().grab(QRect(0, 0, 0, 0)).toImage();
 }
@@ -706,7 +711,7 @@ void OutputsTest::encoder()
         // The very bytes of a save to a ".png" name.
         QCOMPARE(png, contentOf(saved));
         QCOMPARE(contentOf(written), png);
-        QCOMPARE(QImage::fromData(png, "PNG"), image);
+        QCOMPARE(QImage::fromData(png, "PNG"), image.convertToFormat(QImage::Format_ARGB32));
     } else {
         QVERIFY(!QFileInfo::exists(written));
     }
