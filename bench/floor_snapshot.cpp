@@ -1,23 +1,46 @@
-// The floor of start-up to a saved picture: the least a program needs to show a frameless,
-// translucent 960 × 640 window with a web view, wait the same 450 ms, save a grab and end.
+// The floor of start-up to a saved picture: the least a program needs to show the launcher's
+// picture (the file given as the first argument) in a frameless, translucent 960 × 640 window
+// with a web view, wait the same 450 ms, save a grab and end. The same picture, so that the saved
+// PNG carries the same pixels: its encoding is most of the cost of saving it.
 
 #include "app/glintegration.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWebView>
+#include <QWidget>
+
+namespace {
+
+class Canvas : public QWidget
+{
+public:
+    explicit Canvas(const QString &path)
+        : QWidget(nullptr, Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        resize(960, 640);
+        picture = QPixmap(path).scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, picture); }
+
+private:
+    QPixmap picture;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     chooseNoGlIntegration(); // as the launcher starts
     QApplication app(argc, argv);
-    QMainWindow window(nullptr, Qt::FramelessWindowHint);
-    window.setAttribute(Qt::WA_TranslucentBackground);
-    window.resize(960, 640);
+    Canvas window(QCoreApplication::arguments().value(1));
     auto *view = new QWebView(&window);
-    window.setCentralWidget(view);
+    view->setGeometry(393, 218, 378, 111); // where the launcher has its news
     view->setHtml(QStringLiteral("<p>Floor of the start-up.</p>"));
     window.show();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

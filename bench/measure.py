@@ -159,7 +159,7 @@ def measure(settings, build, env, pin):
 
     # 2. Start-up to a saved picture.
     snapshot = in_fresh_dir(lambda d: run_timed([program, "--snapshot"], d, env))
-    snapshot_floor = in_fresh_dir(lambda d: run_timed([os.path.join(bench, "floor_snapshot")], d, env))
+    snapshot_floor = in_fresh_dir(lambda d: run_timed([os.path.join(bench, "floor_snapshot"), picture], d, env))
     ours, floor = alternate(settings.startup_runs, snapshot, snapshot_floor)
     times = ([w for w, _ in ours], [w for w, _ in floor])
     memory = ([m for _, m in ours], [m for _, m in floor])
@@ -184,7 +184,7 @@ def measure(settings, build, env, pin):
         label = f" (pinned to CPU {pin})" if pinned else ""
         review = in_fresh_dir(lambda d: run_timed(prefix + [program, "--orrery-review"], d, env)[0])
         review_floor = in_fresh_dir(lambda d: run_timed(
-            prefix + [os.path.join(bench, "floor_snapshot")], d, env)[0])
+            prefix + [os.path.join(bench, "floor_snapshot"), picture], d, env)[0])
         ours, floor = alternate(settings.review_runs, review, review_floor)
         ideal = median(floor) - SNAPSHOT_DELAY_S + REVIEW_SCHEDULE_S
         figures.append(figure("Review run vs ideal" + label, "s", median(ours), ideal,
