@@ -16,23 +16,28 @@
 #include <QPixmap>
 #include <QWidget>
 
+namespace {
+
+// An empty value counts as unset: taken as it is, every name would begin with "/" and the review
+// would write into the file system root. A directory the caller names is their own choice and is
+// taken as it stands; the default one is not used where a neighbour may have chosen it. Without a
+// directory the first frame fails to save.
+int openOutputDirectory()
+{
+    const QString named = qEnvironmentVariableIsEmpty("ORRERY_REVIEW_OUTPUT")
+        ? QString()
+        : QString::fromLocal8Bit(qgetenv("ORRERY_REVIEW_OUTPUT"));
+    return openReviewDirectory(QDir::currentPath(), named);
+}
+
+} // namespace
+
 OrreryPreviewReview::OrreryPreviewReview(QWidget *window)
     : QObject(window)
     , window(window)
+    , outputDirectory(openOutputDirectory())
     , frames(0)
 {
-    // An empty value counts as unset: taken as it is, every name would begin with "/" and the
-    // review would write into the file system root. A directory the caller names is their own
-    // choice and is taken as it stands; the default one comes empty when it must not be used.
-    if (qEnvironmentVariableIsEmpty("ORRERY_REVIEW_OUTPUT"))
-        outputDir = defaultReviewDirectory(QDir::currentPath());
-    else
-        outputDir = QString::fromLocal8Bit(qgetenv("ORRERY_REVIEW_OUTPUT"));
-    // A directory that cannot be made shows up as the first frame failing to save. Without one
-    // (a default link that must not be followed) nothing is made through it.
-    if (!outputDir.isEmpty())
-        QDir().mkpath(outputDir);
-
     // Precise: a coarse timer drifts by a few milliseconds a tick, about 0.1 s over the review.
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, &OrreryPreviewReview::captureReviewFrame);
@@ -61,11 +66,8 @@ void OrreryPreviewReview::captureReviewFrame()
     // bytes. A picture that cannot be encoded (an empty grab) is a failed save like a file that
     // cannot take all the bytes.
     const QByteArray png = encodePng(image);
-    // Appended, not substituted: the directory name may itself hold "%1".
-    const QString frameName
-        = outputDir + QStringLiteral("/frame-%1.png").arg(frames, 3, 10, QLatin1Char('0'));
-    // No directory fails like one that cannot be made; its names would begin at the root.
-    if (outputDir.isEmpty() || png.isEmpty() || !writeOutputFile(frameName, png)) {
+    const QString frameName = QStringLiteral("frame-%1.png").arg(frames, 3, 10, QLatin1Char('0'));
+    if (png.isEmpty() || !writeOutputFileAt(outputDirectory.get(), frameName, png)) {
         QCoreApplication::exit(3);
         return;
     }
@@ -81,7 +83,7 @@ void OrreryPreviewReview::captureReviewFrame()
     backgroundHashes.insert(QCryptographicHash::hash(pixels, QCryptographicHash::Sha256));
 
     if (frames == 0)
-        writeOutputFile(outputDir + QStringLiteral("/snapshot.png"), png);
+        writeOutputFileAt(outputDirectory.get(), QStringLiteral("snapshot.png"), png);
     ++frames;
     if (frames < 24)
         return;
@@ -92,12 +94,15 @@ void OrreryPreviewReview::captureReviewFrame()
     report.insert(QStringLiteral("background_animated"), backgroundHashes.size() > 1);
     const QIcon icon = window->windowIcon();
     report.insert(QStringLiteral("window_icon"), !icon.isNull());
-    if (!icon.isNull())
-        writePngFile(outputDir + QStringLiteral("/window-icon.png"),
-            icon.pixmap(QSize(64, 64), QIcon::Normal, QIcon::Off).toImage());
+    if (!icon.isNull()) {
+        const QByteArray iconPng = encodePng(icon.pixmap(QSize(64, 64), QIcon::Normal, QIcon::Off).toImage());
+        if (!iconPng.isEmpty())
+            writeOutputFileAt(outputDirectory.get(), QStringLiteral("window-icon.png"), iconPng);
+    }
 
     // A report that is not written whole counts as not written (exit code 4), and no truncated
     // report is left behind for a reader to trust.
     const QByteArray json = QJsonDocument(report).toJson(QJsonDocument::Indented);
-    QCoreApplication::exit(writeOutputFile(outputDir + QStringLiteral("/runtime.json"), json) ? 0 : 4);
+    QCoreApplication::exit(
+        writeOutputFileAt(outputDirectory.get(), QStringLiteral("runtime.json"), json) ? 0 : 4);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/filedescriptor.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,7 +40,7 @@ private:
 
     QWidget *window;
     QTimer timer; // no parent: searches of the window's tree never find it
-    QString outputDir;
+    FileDescriptor outputDirectory; // opened once: later changes on its path do not move the files
     QRegion controlsRegion;
     QSet<QByteArray> backgroundHashes;
     QJsonObject report;

@@ -1,5 +1,7 @@
 #include "review/outputfile.h"
 
+#include "review/filedescriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -14,34 +16,6 @@ namespace {
 const int writeFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // Each lost race at the name costs one round; a name that is taken again and again is given up.
 const int rounds = 3;
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return fd; }
-    // Hands the descriptor over; the caller closes it.
-    int release()
-    {
-        const int taken = fd;
-        fd = -1;
-        return taken;
-    }
-
-private:
-    int fd;
-};
 
 // The kernel's protected_regular rule: in a sticky directory that everyone may write to, another
 // user's file may have been left there for us to open, so it is not opened, unless the directory's
@@ -78,7 +52,7 @@ int openForOutput(int directory, const struct stat &directoryStat, const char *n
         } else if (writableInPlace(directoryStat, entry)) {
             // Without O_CREAT or O_TRUNC: nothing is made or emptied before the opened file has
             // been checked to be the one looked at.
-            Descriptor fd(::openat(directory, name, writeFlags));
+            FileDescriptor fd(::openat(directory, name, writeFlags));
             if (fd.get() < 0) {
                 if (errno == ENOENT || errno == ELOOP)
                     continue; // removed or replaced by a link since it was looked at
@@ -119,6 +93,33 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// The name as the file system has it: a path's last part is taken byte for byte.
+bool writeNamed(int directory, const QByteArray &native, const QByteArray &bytes)
+{
+    if (native.isEmpty() || native == "." || native == ".." || native.contains('/'))
+        return false;
+    struct stat directoryStat;
+    if (::fstat(directory, &directoryStat) != 0)
+        return false;
+
+    FileDescriptor fd(openForOutput(directory, directoryStat, native.constData()));
+    struct stat opened;
+    if (!fd.isValid() || ::fstat(fd.get(), &opened) != 0)
+        return false;
+    bool whole = writeAll(fd.get(), bytes);
+    if (!whole)
+        static_cast<void>(::ftruncate(fd.get(), 0));
+    whole = ::close(fd.release()) == 0 && whole;
+    if (!whole) {
+        // Removed only while the name still leads to the file written here.
+        struct stat now;
+        if (::fstatat(directory, native.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
+            ::unlinkat(directory, native.constData(), 0);
+    }
+    return whole;
+}
+
 } // namespace
 
 bool writeOutputFile(const QString &path, const QByteArray &bytes)
@@ -128,29 +129,12 @@ bool writeOutputFile(const QString &path, const QByteArray &bytes)
     QByteArray directoryName = QByteArrayLiteral(".");
     if (slash >= 0)
         directoryName = slash == 0 ? QByteArrayLiteral("/") : native.left(slash);
-    const QByteArray name = native.mid(slash + 1);
-    if (name.isEmpty() || name == "." || name == "..")
-        return false;
     // Opened once: every later step works in this directory, even if its path is changed meanwhile.
-    const Descriptor directory(::open(directoryName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat directoryStat;
-    if (directory.get() < 0 || ::fstat(directory.get(), &directoryStat) != 0)
-        return false;
+    const FileDescriptor directory(::open(directoryName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return directory.isValid() && writeNamed(directory.get(), native.mid(slash + 1), bytes);
+}
 
-    Descriptor fd(openForOutput(directory.get(), directoryStat, name.constData()));
-    struct stat opened;
-    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0)
-        return false;
-    bool whole = writeAll(fd.get(), bytes);
-    if (!whole)
-        static_cast<void>(::ftruncate(fd.get(), 0));
-    whole = ::close(fd.release()) == 0 && whole;
-    if (!whole) {
-        // Removed only while the name still leads to the file written here.
-        struct stat now;
-        if (::fstatat(directory.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
-            && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
-            ::unlinkat(directory.get(), name.constData(), 0);
-    }
-    return whole;
+bool writeOutputFileAt(int directory, const QString &name, const QByteArray &bytes)
+{
+    return writeNamed(directory, QFile::encodeName(name), bytes);
 }

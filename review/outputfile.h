@@ -25,3 +25,7 @@
 //
 // Returns true only when the file holds all of `bytes`.
 bool writeOutputFile(const QString &path, const QByteArray &bytes);
+
+// The same for the file `name` (no directory part) in the directory open as `directory`, which
+// may be an O_PATH descriptor.
+bool writeOutputFileAt(int directory, const QString &name, const QByteArray &bytes);

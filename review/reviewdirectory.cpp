@@ -1,11 +1,17 @@
 #include "review/reviewdirectory.h"
 
+#include "review/filedescriptor.h"
+
+#include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
+
+const int directoryFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // In a sticky, world-writable directory anyone may have left the link, to lead the review's files
 // wherever they like; only the running user's and the directory owner's links are trusted there.
@@ -15,17 +21,34 @@ bool mayFollowLink(const struct stat &directory, const struct stat &link)
     return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
 }
 
+int openDefaultDirectory(const QString &currentDirectory)
+{
+    const FileDescriptor current(::open(QFile::encodeName(currentDirectory).constData(), directoryFlags));
+    if (!current.isValid())
+        return -1;
+    const char *name = "orrery-review";
+    // Made in the directory just opened, and never through a link: mkdir does not follow one.
+    static_cast<void>(::mkdirat(current.get(), name, 0777));
+    const int directory = ::openat(current.get(), name, directoryFlags | O_NOFOLLOW);
+    if (directory >= 0 || (errno != ENOTDIR && errno != ELOOP))
+        return directory;
+    struct stat link;
+    struct stat currentStat;
+    if (::fstatat(current.get(), name, &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode)
+        || ::fstat(current.get(), &currentStat) != 0 || !mayFollowLink(currentStat, link))
+        return -1;
+    // Where the link may be followed, only someone trusted as much as it may replace it meanwhile.
+    return ::openat(current.get(), name, directoryFlags);
+}
+
 } // namespace
 
-QString defaultReviewDirectory(const QString &currentDirectory)
+int openReviewDirectory(const QString &currentDirectory, const QString &named)
 {
-    const QString path = currentDirectory + QStringLiteral("/orrery-review");
-    struct stat entry;
-    // Nothing there (it will be made), a directory, or anything else that a save then fails on.
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISLNK(entry.st_mode))
-        return path;
-    struct stat directory;
-    if (::stat(QFile::encodeName(currentDirectory).constData(), &directory) != 0)
-        return QString();
-    return mayFollowLink(directory, entry) ? path : QString();
+    if (named.isEmpty())
+        return openDefaultDirectory(currentDirectory);
+    const QDir current(currentDirectory);
+    // A directory that cannot be made is found missing when it is opened.
+    current.mkpath(named);
+    return ::open(QFile::encodeName(current.filePath(named)).constData(), directoryFlags);
 }

@@ -2,12 +2,15 @@
 
 #include <QString>
 
-// The review's output directory when the caller named none: "orrery-review" in
-// `currentDirectory`. The review may run as root in a directory that others can write to, on a
-// kernel that does not protect links there, so a symbolic link of that name is followed only as
-// the kernel's protected_symlinks rule would follow it: when `currentDirectory` is not both sticky
-// and world-writable, or the link belongs to the running user or to the directory's owner.
+// Makes the review's output directory when it is missing and opens it once (an O_PATH descriptor
+// that the caller closes), so that every file lands in the directory that was opened, whatever is
+// renamed or planted on the way while the review runs. Returns -1 when there is no directory to
+// use; nothing is made then.
 //
-// Returns the directory's path, or an empty string when the link must not be followed and the
-// review must neither make nor write anything.
-QString defaultReviewDirectory(const QString &currentDirectory);
+// `named` is the directory the caller chose (a relative path counts from `currentDirectory`); it
+// is made with every missing parent and taken as it stands, links included. Empty: "orrery-review"
+// in `currentDirectory`. The review may run as root in a directory that others can write to, on a
+// kernel that does not protect links there, so a symbolic link of that name is followed only as the
+// kernel's protected_symlinks rule would follow it: when `currentDirectory` is not both sticky and
+// world-writable, or the link belongs to the running user or to the directory's owner.
+int openReviewDirectory(const QString &currentDirectory, const QString &named);

@@ -1,10 +1,11 @@
 // Files that the self-checks write under fixed names: the writer with a table of what may already
 // lie at a name and in what kind of directory, the writer losing races to something planted at the
-// name, the review's default directory, the in-memory encoder, the review in process on small
-// windows whose pictures or report cannot be saved, and the real program's two writing modes in
-// directories that others prepared. The real programs start together in initTestCase and run while
-// the in-process tests do.
+// name, the review's default directory and the review keeping the directory it opened, the
+// in-memory encoder, the review in process on small windows whose pictures or report cannot be
+// saved, and the real program's two writing modes in directories that others prepared. The real programs
+// start together in initTestCase and run while the in-process tests do.
 
+#include "review/filedescriptor.h"
 #include "review/orrerypreviewreview.h"
 #include "review/outputfile.h"
 #include "review/pngencoding.h"
@@ -241,6 +242,7 @@ private Q_SLOTS:
     void writerLosesRaces();
     void defaultDirectory_data();
     void defaultDirectory();
+    void reviewKeepsItsDirectory();
     void encoder_data();
     void encoder();
     void reviewInProcess_data();
@@ -674,7 +676,57 @@ void OutputsTest::defaultDirectory()
     QVERIFY(setMode(current, directoryMode));
     QVERIFY(giveTo(current, directoryOwner));
 
-    QCOMPARE(::defaultReviewDirectory(current), used ? path : QString());
+    const FileDescriptor opened(::openReviewDirectory(current, QString()));
+
+    QCOMPARE(opened.isValid(), used);
+    if (used) {
+        // The directory that the name leads to, made when it was missing.
+        const struct stat expected = statusOf(entry == ReviewEntry::Link ? target : path);
+        struct stat actual;
+        QCOMPARE(::fstat(opened.get(), &actual), 0);
+        QVERIFY(S_ISDIR(actual.st_mode));
+        QCOMPARE(actual.st_dev, expected.st_dev);
+        QCOMPARE(actual.st_ino, expected.st_ino);
+    }
+    QCOMPARE(kindOf(path),
+        entry == ReviewEntry::Link ? QStringLiteral("link to ") + target : QStringLiteral("directory"));
+    QCOMPARE(entriesOf(target), QStringList {});
+}
+
+void OutputsTest::reviewKeepsItsDirectory()
+{
+    // A shared directory where the review's default directory is another user's: they may rename
+    // it and leave a link in its place while the review runs.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    const QString target = root.filePath(QStringLiteral("target"));
+    const QString path = shared + QStringLiteral("/orrery-review");
+    const QString moved = shared + QStringLiteral("/moved");
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(giveToNobody(path));
+    QVERIFY(setMode(shared, 01777));
+
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(shared));
+    qunsetenv("ORRERY_REVIEW_OUTPUT");
+    QWidget window;
+    window.resize(8, 8);
+    new OrreryPreviewReview(&window);
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(QDir().rename(path, moved));
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(giveToNobody(path));
+
+    const int code = TestSupport::execUntilExit(runTimeoutMs);
+
+    QCOMPARE(code, 0);
+    QCOMPARE(entriesOf(target), QStringList {});
+    QStringList output = TestSupport::reviewFrameNames()
+        << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png");
+    output.sort();
+    QCOMPARE(entriesOf(moved), output);
 }
 
 void OutputsTest::encoder_data()
