@@ -3,8 +3,10 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 namespace TestSupport {
@@ -93,6 +95,18 @@ QString shownWindowOf(qint64 pid)
     return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                        QString::number(pid) })
         .section(QLatin1Char('\n'), 0, 0);
+}
+
+QString waitForShownWindow(const QProcess &program, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QString windowId;
+    while (windowId.isEmpty() && program.state() == QProcess::Running && !waited.hasExpired(timeoutMs)) {
+        QTest::qWait(50);
+        windowId = shownWindowOf(program.processId());
+    }
+    return windowId;
 }
 
 void clickCloseButton(const QString &windowId)

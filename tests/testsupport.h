@@ -55,8 +55,12 @@ QStringList entriesOf(const QString &directory);
 
 // Runs xdotool on the X display and gives back what it printed.
 QString xdotool(const QStringList &arguments);
-// The id of a shown window of the process `pid`; empty while it has none.
+// The id of a shown window of the process `pid`; empty while it has none, and now and then when
+// another program's window goes away while xdotool looks through the windows.
 QString shownWindowOf(qint64 pid);
+// Waits up to `timeoutMs` for a shown window of `program`, while it runs: the first id found, or
+// empty. The id is kept once found: asking again may miss it.
+QString waitForShownWindow(const QProcess &program, int timeoutMs);
 // Clicks the launcher's close button "×" (24 pixels square at (899, 141) in the window); the
 // point is relative to the window, wherever it has been moved.
 void clickCloseButton(const QString &windowId);

@@ -95,8 +95,8 @@ private Q_SLOTS:
         QVERIFY(program.waitForStarted() && withGlx.waitForStarted());
 
         // The driver comes with the first window, when the integration picks its visual.
-        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::shownWindowOf(program.processId()).isEmpty(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::shownWindowOf(withGlx.processId()).isEmpty(), 30000);
+        QVERIFY(!TestSupport::waitForShownWindow(program, 30000).isEmpty());
+        QVERIFY(!TestSupport::waitForShownWindow(withGlx, 30000).isEmpty());
         QTest::qWait(200);
         const QStringList glxDrivers = glDriversOf(withGlx.processId());
         const QStringList drivers = glDriversOf(program.processId());

@@ -64,12 +64,7 @@ private Q_SLOTS:
         program.start(TestSupport::programPath(), { option });
         QVERIFY(program.waitForStarted());
 
-        QString windowId;
-        for (int attempt = 0; attempt < 300 && windowId.isEmpty() && program.state() == QProcess::Running;
-             ++attempt) {
-            QTest::qWait(50);
-            windowId = TestSupport::shownWindowOf(program.processId());
-        }
+        const QString windowId = TestSupport::waitForShownWindow(program, 15000);
         QVERIFY2(!windowId.isEmpty(), program.readAllStandardError().constData());
 
         const QString marker = QDir(dir.path()).filePath(underWay);

@@ -32,11 +32,7 @@ private Q_SLOTS:
         program.start(TestSupport::programPath(), QStringList());
         QVERIFY(program.waitForStarted());
 
-        QString windowId;
-        for (int attempt = 0; attempt < 100 && windowId.isEmpty(); ++attempt) {
-            QTest::qWait(100);
-            windowId = TestSupport::shownWindowOf(program.processId());
-        }
+        const QString windowId = TestSupport::waitForShownWindow(program, 10000);
         QVERIFY(!windowId.isEmpty());
         QCOMPARE(TestSupport::xdotool({ QStringLiteral("getwindowname"), windowId }),
             QStringLiteral("Velmora — Tessaly · Preview"));

@@ -271,7 +271,7 @@ private Q_SLOTS:
             dragSpoiler.reset(new DragSpoiler(&window, QPoint(0, 1)));
             break;
         case Breakage::StillBackground: {
-            auto *frame = window.findChild<VelmoraFrame *>();
+            auto *frame = window.findChild<VelmoraFrame *>(QStringLiteral("velmoraAnimatedFrame"));
             QVERIFY(frame);
             frame->hide();
             break;
