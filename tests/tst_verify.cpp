@@ -274,6 +274,15 @@ private Q_SLOTS:
             auto *frame = window.findChild<VelmoraFrame *>(QStringLiteral("velmoraAnimatedFrame"));
             QVERIFY(frame);
             frame->hide();
+            // Only the frame may tell the two pictures apart: the controls keep their plain look
+            // whatever the shared pointer and the window's focus do in between.
+            const auto widgets = window.findChildren<QWidget *>();
+            for (QWidget *widget : widgets) {
+                widget->clearFocus();
+                widget->setFocusPolicy(Qt::NoFocus);
+                widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+                widget->setAttribute(Qt::WA_UnderMouse, false);
+            }
             break;
         }
         case Breakage::ExtraTimers:
