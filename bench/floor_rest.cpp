@@ -3,40 +3,17 @@
 // first argument (the launcher's background), so that each paint blends the same pixels.
 
 #include "app/glintegration.h"
+#include "bench/floorcanvas.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QTimer>
-#include <QWidget>
-
-namespace {
-
-class Canvas : public QWidget
-{
-public:
-    explicit Canvas(const QString &path)
-        : QWidget(nullptr, Qt::FramelessWindowHint)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        resize(960, 640);
-        picture = QPixmap(path).scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, picture); }
-
-private:
-    QPixmap picture;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     chooseNoGlIntegration(); // as the launcher starts
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    Canvas canvas(arguments.value(1));
+    FloorCanvas canvas(arguments.value(1));
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, &canvas, [&canvas] { canvas.update(); });
     repaint.start(40);

@@ -6,42 +6,18 @@
 // loading OpenSSL to learn whether HTTP/2 could be negotiated, a cost of the view, not of the launcher.
 
 #include "app/glintegration.h"
+#include "bench/floorcanvas.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 #include <QUrl>
 #include <QWebView>
-#include <QWidget>
-
-namespace {
-
-class Canvas : public QWidget
-{
-public:
-    explicit Canvas(const QString &path)
-        : QWidget(nullptr, Qt::FramelessWindowHint)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        resize(960, 640);
-        picture = QPixmap(path).scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, picture); }
-
-private:
-    QPixmap picture;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     chooseNoGlIntegration(); // as the launcher starts
     QApplication app(argc, argv);
-    Canvas window(QCoreApplication::arguments().value(1));
+    FloorCanvas window(QCoreApplication::arguments().value(1));
     auto *view = new QWebView(&window);
     view->setGeometry(393, 218, 378, 111); // where the launcher has its news
     view->setUrl(QUrl(QStringLiteral("about:blank")));

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "launcher/demoprogress.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 namespace TestSupport {
 
@@ -95,6 +98,15 @@ QString shownWindowOf(qint64 pid)
     return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                        QString::number(pid) })
         .section(QLatin1Char('\n'), 0, 0);
+}
+
+void holdDemoProgress(QWidget *window)
+{
+    const auto timers = window->findChildren<QTimer *>();
+    for (QTimer *timer : timers) {
+        if (timer->property(DemoProgress::timerProperty).toBool())
+            timer->stop();
+    }
 }
 
 QString waitForShownWindow(const QProcess &program, int timeoutMs)

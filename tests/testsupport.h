@@ -11,6 +11,7 @@
 #include <memory>
 
 class QProcess;
+class QWidget;
 
 // Helpers shared by the test programs.
 namespace TestSupport {
@@ -58,6 +59,10 @@ QString xdotool(const QStringList &arguments);
 // The id of a shown window of the process `pid`; empty while it has none, and now and then when
 // another program's window goes away while xdotool looks through the windows.
 QString shownWindowOf(qint64 pid);
+// Stops the simulated update of the launcher `window`, so that its bars and status lines hold
+// still.
+void holdDemoProgress(QWidget *window);
+
 // Waits up to `timeoutMs` for a shown window of `program`, while it runs: the first id found, or
 // empty. The id is kept once found: asking again may miss it.
 QString waitForShownWindow(const QProcess &program, int timeoutMs);

@@ -5,12 +5,12 @@
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
 #include "launcher/imageconversion.h"
+#include "testsupport.h"
 #include "ui_updater.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -155,11 +155,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(newsFrame()->toPlainText().contains(QStringLiteral("Velmora")));
         // The state of the demonstration snapshot, held still.
-        const auto timers = window->findChildren<QTimer *>();
-        for (QTimer *timer : timers) {
-            if (timer->property("orreryDemoProgress").toBool())
-                timer->stop();
-        }
+        TestSupport::holdDemoProgress(window);
         ui.lblUpdateMsg1->setText(QStringLiteral("Đang tải gói cập nhật · 72%"));
         ui.lblUpdateMsg2->setText(QStringLiteral("Đang kiểm tra tập tin · 36%"));
     }

@@ -9,14 +9,13 @@
 // before committing it.
 
 #include "launcher/assembly.h"
-#include "launcher/demoprogress.h"
 #include "launcher/demowindow.h"
 #include "launcher/velmoraframe.h"
+#include "testsupport.h"
 #include "ui_updater.h"
 
 #include <QFontDatabase>
 #include <QPainter>
-#include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -77,11 +76,7 @@ private Q_SLOTS:
         window = new DemoWindow;
         assembleLauncher(window, &ui);
         // The simulated update held still at a fixed point.
-        const auto timers = window->findChildren<QTimer *>();
-        for (QTimer *timer : timers) {
-            if (timer->property(DemoProgress::timerProperty).toBool())
-                timer->stop();
-        }
+        TestSupport::holdDemoProgress(window);
         QTRY_VERIFY(ui.webView->page()->mainFrame()->toPlainText().contains(QStringLiteral("Velmora")));
         ui.lblUpdateMsg1->setText(QStringLiteral("Đang tải gói cập nhật · 72%"));
         ui.lblUpdateMsg2->setText(QStringLiteral("Đang kiểm tra tập tin · 36%"));
