@@ -21,6 +21,7 @@ void copyMetadata(const QImage &from, QImage &to)
     to.setDotsPerMeterX(from.dotsPerMeterX());
     to.setDotsPerMeterY(from.dotsPerMeterY());
     to.setDevicePixelRatio(from.devicePixelRatio());
+    to.setOffset(from.offset());
     const QStringList keys = from.textKeys();
     for (const QString &key : keys)
         to.setText(key, from.text(key));

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPixmap>
 
-// `image` converted to `format` with exactly the pixels and the metadata (dots per metre, device
-// pixel ratio, text keys, colour space) of QImage::convertToFormat, made on the calling thread
+// `image` converted to `format` with exactly the pixels and the metadata (dots per metre, offset,
+// device pixel ratio, text keys, colour space) of QImage::convertToFormat, made on the calling thread
 // alone. Qt hands a large conversion to the threads of its global pool, which may still write to
 // the caller's stack after the conversion has returned: seen as an occasional "stack smashing
 // detected" abort in the review's next call.

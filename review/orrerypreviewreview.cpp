@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QJsonDocument>
@@ -18,16 +17,14 @@
 
 namespace {
 
-// An empty value counts as unset: taken as it is, every name would begin with "/" and the review
-// would write into the file system root. A directory the caller names is their own choice and is
-// taken as it stands; the default one is not used where a neighbour may have chosen it. Without a
-// directory the first frame fails to save.
+// The variable's own bytes: decoded and encoded again, a name that is not text in the locale's
+// encoding would become another directory's. An empty value counts as unset: taken as it is,
+// every name would begin with "/" and the review would write into the file system root. A
+// directory the caller names is their own choice and is taken as it stands; the default one is
+// not used where a neighbour may have chosen it. Without a directory the first frame fails to save.
 int openOutputDirectory()
 {
-    const QString named = qEnvironmentVariableIsEmpty("ORRERY_REVIEW_OUTPUT")
-        ? QString()
-        : QString::fromLocal8Bit(qgetenv("ORRERY_REVIEW_OUTPUT"));
-    return openReviewDirectory(QDir::currentPath(), named);
+    return openReviewDirectory(qgetenv("ORRERY_REVIEW_OUTPUT"));
 }
 
 } // namespace

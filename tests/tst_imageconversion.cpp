@@ -76,6 +76,7 @@ QImage withMetadata(QImage image)
 {
     image.setDotsPerMeterX(5905);
     image.setDotsPerMeterY(2362);
+    image.setOffset(QPoint(-7, 12));
     image.setDevicePixelRatio(2.0);
     image.setText(QStringLiteral("Title"), QStringLiteral("Velmora"));
     image.setText(QStringLiteral("Comment"), QStringLiteral("chín mươi"));
@@ -192,6 +193,7 @@ private Q_SLOTS:
         QCOMPARE(converted, expected);
         QCOMPARE(converted.dotsPerMeterX(), expected.dotsPerMeterX());
         QCOMPARE(converted.dotsPerMeterY(), expected.dotsPerMeterY());
+        QCOMPARE(converted.offset(), expected.offset());
         QCOMPARE(converted.devicePixelRatio(), expected.devicePixelRatio());
         QCOMPARE(converted.textKeys(), expected.textKeys());
         for (const QString &key : expected.textKeys())

@@ -676,7 +676,9 @@ void OutputsTest::defaultDirectory()
     QVERIFY(setMode(current, directoryMode));
     QVERIFY(giveTo(current, directoryOwner));
 
-    const FileDescriptor opened(::openReviewDirectory(current, QString()));
+    const TestSupport::CurrentDirectory inCurrent(current);
+    QVERIFY(inCurrent.changed);
+    const FileDescriptor opened(::openReviewDirectory(QByteArray()));
 
     QCOMPARE(opened.isValid(), used);
     if (used) {

@@ -1,16 +1,29 @@
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
+#include <algorithm>
+#include <dirent.h>
+#include <ftw.h>
+#include <grp.h>
 #include <map>
 #include <memory>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 using TestSupport::entriesOf;
 
@@ -27,24 +40,205 @@ QProcessEnvironment environment(const QString *outputDir)
     return env;
 }
 
-struct OutputLocation
-{
-    const char *row;
-    bool set;
-    QString value;
-    QString expectedDir;
+const uid_t nobody = 65534;
+
+// What the run's tree holds besides its working directory.
+enum class Setting {
+    Plain,
+    // The working directory is nobody's, below "x", which only root may search.
+    BelowUnsearchable,
+    // "orrery-review" in the working directory is root's own link to "target".
+    OwnLinkAtDefault,
 };
 
-// "%1" in the name must stay as it is: the frame numbers are not substituted into it.
-const std::vector<OutputLocation> &outputLocations()
+struct OutputDirectoryCase
 {
-    static const std::vector<OutputLocation> rows {
-        { "relative", true, QStringLiteral("rel/out%1dir"), QStringLiteral("rel/out%1dir") },
-        { "unset", false, QString(), QStringLiteral("orrery-review") },
-        { "empty", true, QStringLiteral(""), QStringLiteral("orrery-review") },
+    const char *row;
+    QByteArray workDir; // relative to the run's root, as the file system spells it
+    Setting setting;
+    bool set;
+    QByteArray value; // "{root}" at its start stands for the run's root
+    bool asNobody;
+    QByteArray expectedDir; // where the files must be, relative to the run's root
+};
+
+// Names given as bytes: a name that is not UTF-8 must stay the directory's own.
+const std::vector<OutputDirectoryCase> &outputDirectoryCases()
+{
+    static const std::vector<OutputDirectoryCase> rows {
+        { "unset", "work", Setting::Plain, false, {}, false, "work/orrery-review" },
+        { "empty", "work", Setting::Plain, true, "", false, "work/orrery-review" },
+        // "%1" in the name stays as it is: the frame numbers are not substituted into it.
+        { "relative", "work", Setting::Plain, true, "rel/out%1dir", false, "work/rel/out%1dir" },
+        { "absolute", "work", Setting::Plain, true, "{root}/elsewhere/out", false, "elsewhere/out" },
+        { "working directory not UTF-8, unset", "caf\xe9", Setting::Plain, false, {}, false,
+            "caf\xe9/orrery-review" },
+        { "working directory not UTF-8, relative", "caf\xe9", Setting::Plain, true, "out", false,
+            "caf\xe9/out" },
+        { "name not UTF-8", "work", Setting::Plain, true, "r\xe9sultats", false, "work/r\xe9sultats" },
+        { "absolute name not UTF-8", "work", Setting::Plain, true, "{root}/d\xe9j\xe0/out", false,
+            "d\xe9j\xe0/out" },
+        { "below a directory one cannot search, unset", "x/work", Setting::BelowUnsearchable, false, {}, true,
+            "x/work/orrery-review" },
+        { "below a directory one cannot search, relative", "x/work", Setting::BelowUnsearchable, true, "a/b",
+            true, "x/work/a/b" },
+        { "one's own link at the default name", "work", Setting::OwnLinkAtDefault, false, {}, false,
+            "target" },
     };
     return rows;
 }
+
+// Every path below `root`, relative to it and sorted, as the file system spells it. Links are
+// listed, not followed.
+QList<QByteArray> treeOf(const QByteArray &root, const QByteArray &below = QByteArray())
+{
+    QList<QByteArray> paths;
+    DIR *directory = ::opendir((below.isEmpty() ? root : root + '/' + below).constData());
+    if (!directory)
+        return paths;
+    while (const dirent *entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = below.isEmpty() ? name : below + '/' + name;
+        paths.append(path);
+        struct stat status;
+        if (::lstat((root + '/' + path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            paths += treeOf(root, path);
+    }
+    ::closedir(directory);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Lays out the case's tree below `root`, as root.
+bool prepare(const QByteArray &root, const OutputDirectoryCase &c)
+{
+    const QByteArray work = root + '/' + c.workDir;
+    switch (c.setting) {
+    case Setting::Plain:
+        return ::mkdir(work.constData(), 0755) == 0;
+    case Setting::BelowUnsearchable:
+        return ::mkdir((root + "/x").constData(), 0700) == 0 && ::mkdir(work.constData(), 0755) == 0
+            && ::chown(work.constData(), nobody, nobody) == 0;
+    case Setting::OwnLinkAtDefault:
+        return ::mkdir(work.constData(), 0755) == 0 && ::mkdir((root + "/target").constData(), 0755) == 0
+            && ::symlink((root + "/target").constData(), (work + "/orrery-review").constData()) == 0;
+    }
+    return false;
+}
+
+// The review run with its working directory and output variable handed over as bytes (QProcess
+// takes both as text, and would spell a name that is not UTF-8 anew), in a UTF-8 locale, as root
+// or as nobody. Started at construction and awaited by finish(), so that the runs go side by side.
+class ReviewWithBytes
+{
+public:
+    ReviewWithBytes(const QByteArray &workDir, const QByteArray *output, bool asNobody)
+    {
+        QList<QByteArray> environment;
+        for (char **entry = environ; *entry; ++entry) {
+            const QByteArray variable(*entry);
+            if (!variable.startsWith("ORRERY_REVIEW_OUTPUT=") && !variable.startsWith("LC_ALL=")
+                && !(asNobody && variable.startsWith("QT_QPA_PLATFORM=")))
+                environment.append(variable);
+        }
+        environment.append("LC_ALL=C.UTF-8");
+        if (output)
+            environment.append("ORRERY_REVIEW_OUTPUT=" + *output);
+        // Another user may not read the X display's authority: they draw off screen.
+        if (asNobody)
+            environment.append("QT_QPA_PLATFORM=offscreen");
+        std::vector<char *> environmentPointers;
+        for (QByteArray &variable : environment)
+            environmentPointers.push_back(variable.data());
+        environmentPointers.push_back(nullptr);
+        QByteArray program = QFile::encodeName(TestSupport::programPath());
+        QByteArray option("--orrery-review");
+        char *arguments[] = { program.data(), option.data(), nullptr };
+        if (!errors.open())
+            return;
+        const int errorsHandle = errors.handle();
+
+        pid = ::fork();
+        if (pid != 0)
+            return;
+        // Only calls that are safe between fork and exec; the working directory is entered as
+        // root, as sudo or a service manager would enter it.
+        if (::dup2(errorsHandle, STDERR_FILENO) < 0 || ::chdir(workDir.constData()) != 0)
+            ::_exit(127);
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(127);
+        ::execve(arguments[0], arguments, environmentPointers.data());
+        ::_exit(127);
+    }
+    ~ReviewWithBytes()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    ReviewWithBytes(const ReviewWithBytes &) = delete;
+    ReviewWithBytes &operator=(const ReviewWithBytes &) = delete;
+
+    // Waits up to `timeoutMs`; a program still running then is killed and reported as not finished.
+    TestSupport::ProgramRun finish(int timeoutMs)
+    {
+        TestSupport::ProgramRun run;
+        if (pid <= 0)
+            return run;
+        QElapsedTimer clock;
+        clock.start();
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && !clock.hasExpired(timeoutMs))
+            QTest::qSleep(20);
+        if (ended == pid) {
+            run.finished = true;
+            run.crashed = WIFSIGNALED(status);
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            pid = -1;
+        }
+        errors.seek(0);
+        run.standardError = errors.readAll();
+        return run;
+    }
+
+private:
+    QTemporaryFile errors;
+    pid_t pid = -1;
+};
+
+// Removes everything below `root`, by the names' own bytes: QTemporaryDir cannot remove a name
+// that is not UTF-8.
+void emptyTree(const QByteArray &root)
+{
+    ::nftw(
+        root.constData(),
+        [](const char *path, const struct stat *, int, FTW *position) {
+            if (position->level > 0)
+                ::remove(path);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
+}
+
+// One case's tree, laid out before its run.
+struct OutputDirectoryRun
+{
+    ~OutputDirectoryRun()
+    {
+        review.reset();
+        emptyTree(rootPath);
+    }
+
+    QTemporaryDir root;
+    QByteArray rootPath;
+    QList<QByteArray> before; // the tree as laid out
+    QString problem; // why the run could not be set up
+    std::unique_ptr<ReviewWithBytes> review;
+};
 
 // A review started at once in its own temporary directory and awaited by the test that checks it,
 // so that the runs, each mostly waiting for its frames, go side by side.
@@ -70,14 +264,14 @@ class TestReview : public QObject
 private Q_SLOTS:
     void initTestCase();
     void completeRun();
-    void outputLocation_data();
-    void outputLocation();
+    void outputDirectory_data();
+    void outputDirectory();
     void directoryCannotBeCreated();
     void reportCannotBeOpened();
 
 private:
     Review complete;
-    std::map<QString, Review> locations; // by the row of outputLocation
+    std::map<QString, OutputDirectoryRun> directories; // by the row of outputDirectory
     Review blocked;
     Review reportIsDirectory;
 };
@@ -88,10 +282,29 @@ void TestReview::initTestCase()
     const QString out = complete.work.filePath(QStringLiteral("out"));
     complete.start(environment(&out));
 
-    for (const OutputLocation &location : outputLocations()) {
-        Review &review = locations[QString::fromLatin1(location.row)];
-        QVERIFY(review.work.isValid());
-        review.start(environment(location.set ? &location.value : nullptr));
+    const bool nobodyCanRun
+        = QProcess::execute(QStringLiteral("setpriv"),
+              { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("test"),
+                  QStringLiteral("-x"), TestSupport::programPath() })
+        == 0;
+    for (const OutputDirectoryCase &c : outputDirectoryCases()) {
+        OutputDirectoryRun &run = directories[QString::fromLatin1(c.row)];
+        run.rootPath = QFile::encodeName(run.root.path());
+        if (!run.root.isValid() || !prepare(run.rootPath, c)) {
+            run.problem = QStringLiteral("cannot lay out the tree");
+            continue;
+        }
+        if (c.asNobody && !nobodyCanRun) {
+            run.problem = QStringLiteral("skip: the program cannot be run as nobody here");
+            continue;
+        }
+        run.before = treeOf(run.rootPath);
+        QByteArray value = c.value;
+        if (value.startsWith("{root}"))
+            value.replace(0, int(qstrlen("{root}")), run.rootPath);
+        run.review = std::make_unique<ReviewWithBytes>(
+            run.rootPath + '/' + c.workDir, c.set ? &value : nullptr, c.asNobody);
     }
 
     QVERIFY(blocked.work.isValid());
@@ -166,25 +379,35 @@ void TestReview::completeRun()
         QVERIFY2(texts.contains(QJsonValue(text)), qPrintable(text));
 }
 
-void TestReview::outputLocation_data()
+void TestReview::outputDirectory_data()
 {
-    QTest::addColumn<QString>("expectedDir");
-    for (const OutputLocation &location : outputLocations())
-        QTest::newRow(location.row) << location.expectedDir;
+    QTest::addColumn<QByteArray>("expectedDir");
+    for (const OutputDirectoryCase &c : outputDirectoryCases())
+        QTest::newRow(c.row) << c.expectedDir;
 }
 
-void TestReview::outputLocation()
+void TestReview::outputDirectory()
 {
-    QFETCH(QString, expectedDir);
+    QFETCH(QByteArray, expectedDir);
 
-    Review &review = locations.at(QString::fromLatin1(QTest::currentDataTag()));
-    const QTemporaryDir &work = review.work;
-    const TestSupport::ProgramRun run = review.finish();
+    OutputDirectoryRun &directory = directories.at(QString::fromLatin1(QTest::currentDataTag()));
+    if (directory.problem.startsWith(QStringLiteral("skip: ")))
+        QSKIP(qPrintable(directory.problem));
+    QVERIFY2(directory.problem.isEmpty(), qPrintable(directory.problem));
+    const TestSupport::ProgramRun run = directory.review->finish(60000);
     QVERIFY2(run.finished && !run.crashed, run.standardError.constData());
     QCOMPARE(run.exitCode, 0);
-    // Everything lands in the one directory under the working directory, nothing beside it.
-    QCOMPARE(entriesOf(work.path()), QStringList { expectedDir.section(QLatin1Char('/'), 0, 0) });
-    QCOMPARE(entriesOf(work.filePath(expectedDir)), TestSupport::completeReviewOutput());
+
+    // The tree as laid out, the directory with every parent it lacked, its files and nothing else.
+    QList<QByteArray> expected = directory.before;
+    for (int slash = expectedDir.indexOf('/'); slash >= 0; slash = expectedDir.indexOf('/', slash + 1))
+        expected.append(expectedDir.left(slash));
+    expected.append(expectedDir);
+    for (const QString &name : TestSupport::completeReviewOutput())
+        expected.append(expectedDir + '/' + QFile::encodeName(name));
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    QCOMPARE(treeOf(directory.rootPath), expected);
 }
 
 void TestReview::directoryCannotBeCreated()
