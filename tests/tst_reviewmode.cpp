@@ -1,8 +1,11 @@
-// The window's side of "--orrery-review": how the window is shown and when the one review
-// object comes into being, with the option on the command line and without it.
+// The window's side of "--orrery-review": how the window is shown, whether it takes the keyboard
+// focus, and when the one review object comes into being, with the option on the command line and
+// without it.
 
+#include "launcher/assembly.h"
 #include "launcher/demowindow.h"
 #include "review/orrerypreviewreview.h"
+#include "ui_updater.h"
 
 #include <QTemporaryDir>
 #include <QVector>
@@ -77,6 +80,38 @@ private Q_SLOTS:
         QCOMPARE(window.windowOpacity(), review ? 0.0 : 1.0);
         QTest::qWait(50);
         QCOMPARE(reviewObjects(window), review ? 1 : 0);
+    }
+
+    void activation_data()
+    {
+        QTest::addColumn<bool>("review");
+        QTest::newRow("with the option") << true;
+        QTest::newRow("without the option") << false;
+    }
+
+    // The whole window, built as start-up builds it: the form makes it application-modal, and
+    // X11 activates a modal window whenever it is mapped.
+    void activation()
+    {
+        QFETCH(bool, review);
+        commandLine->setReview(review);
+        DemoWindow window;
+        Ui::Updater ui;
+        assembleLauncher(&window, &ui);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (review) {
+            // Long enough for the plain window to become active; nothing may activate this one.
+            QTest::qWait(500);
+            QVERIFY(!window.isActiveWindow());
+            QVERIFY(!QApplication::focusWidget());
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        // The window's focus child is set when it is first activated and kept after that, so other
+        // programs taking the focus on the shared display meanwhile do not hide it.
+        QCOMPARE(window.focusWidget(), review ? nullptr : ui.btnStartGame);
     }
 
 private:

@@ -1,6 +1,7 @@
 // What the real program's start-up settles before any window exists: no scaling by screen
-// density, and the bundled "Tahoma" for the texts. One review run, on a screen of its own at
-// 192 dpi with automatic scaling asked for, shows both.
+// density, and the bundled "Tahoma" for the texts; and that the review's window never takes the
+// keyboard focus. One review run, on a screen of its own at 192 dpi with automatic scaling asked
+// for, shows all three: alone on its display, no other program can take the focus from it.
 
 #include "testsupport.h"
 
@@ -80,6 +81,20 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QCOMPARE(QImage(output + QLatin1Char('/') + name).size(), QSize(960, 640));
+    }
+
+    void startButtonUnfocused()
+    {
+        // An activated window gives the start button (395, 500, 174 × 48) the focus, and its
+        // style sheet then draws the straight part of the top edge in the accent colour.
+        const QImage snapshot(output + QStringLiteral("/snapshot.png"));
+        QVERIFY(!snapshot.isNull());
+        QStringList focusBorder;
+        for (int x = 410; x <= 554; ++x) {
+            if (QColor(snapshot.pixel(x, 500)).name() == QLatin1String("#efc778"))
+                focusBorder.append(QString::number(x));
+        }
+        QVERIFY2(focusBorder.isEmpty(), qPrintable(focusBorder.join(QLatin1Char(' '))));
     }
 
     void textsUseBundledFont()
