@@ -34,6 +34,7 @@ namespace {
 const int runTimeoutMs = 60000;
 const uid_t superuser = 0;
 const uid_t nobody = 65534;
+const char needsRoot[] = "needs root: hands files to another user or acts as one";
 const QByteArray payload("the new content\n");
 const QByteArray earlier("an earlier content, longer than the new one\n");
 
@@ -55,6 +56,21 @@ enum class Outcome { InPlace, NewFile, Unchanged };
 
 // What the review finds at "orrery-review" in the current directory.
 enum class ReviewEntry { Nothing, Directory, Link };
+
+// Who owns a file or writes one: the user running the tests, or another one ("nobody"). Only
+// root may hand a file to another user or act as one, so rows that name another user skip
+// without root; the others run for anyone.
+enum class User { Self, Other };
+
+bool runningAsRoot()
+{
+    return ::geteuid() == superuser;
+}
+
+uid_t uidOf(User user)
+{
+    return user == User::Self ? ::geteuid() : nobody;
+}
 
 // What lies at `path`, the name itself, not what a link there leads to.
 QString kindOf(const QString &path)
@@ -96,14 +112,15 @@ uint modeOf(const struct stat &entry)
     return entry.st_mode & 07777;
 }
 
-bool giveTo(const QString &path, uid_t owner)
-{
-    return ::lchown(QFile::encodeName(path).constData(), owner, owner) == 0;
-}
-
 bool giveToNobody(const QString &path)
 {
-    return giveTo(path, nobody);
+    return ::lchown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+}
+
+// What the tests make is their own already.
+bool giveTo(const QString &path, User owner)
+{
+    return owner == User::Self || giveToNobody(path);
 }
 
 bool setMode(const QString &path, uint mode)
@@ -220,6 +237,7 @@ extern "C" int unlinkat(int directory, const char *name, int flags) noexcept
 Q_DECLARE_METATYPE(AtName)
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(ReviewEntry)
+Q_DECLARE_METATYPE(User)
 
 class OutputsTest : public QObject
 {
@@ -305,12 +323,14 @@ void OutputsTest::initTestCase()
     {
         Run &run = reviewAsNobody;
         const QString out = run.path(QStringLiteral("ro/"));
-        bool prepared = QDir().mkpath(out) && QDir(run.root.path()).mkpath(QStringLiteral("work"))
-            && openToOthers(run.root.path()) && openToOthers(out)
-            && openToOthers(run.path(QStringLiteral("work")));
+        bool prepared = runningAsRoot() && QDir().mkpath(out)
+            && QDir(run.root.path()).mkpath(QStringLiteral("work")) && openToOthers(run.root.path())
+            && openToOthers(out) && openToOthers(run.path(QStringLiteral("work")));
         for (const QString &name : TestSupport::completeReviewOutput())
             prepared = prepared && writeFile(out + name, earlier) && giveToNobody(out + name);
-        if (!prepared) {
+        if (!runningAsRoot()) {
+            run.problem = QStringLiteral("skip: ") + QLatin1String(needsRoot);
+        } else if (!prepared) {
             run.problem = QStringLiteral("cannot prepare the directory");
         } else if (QProcess::execute(QStringLiteral("setpriv"),
                        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
@@ -337,8 +357,8 @@ void OutputsTest::initTestCase()
         // The kernel here (fs.protected_hardlinks) keeps "nobody" from linking to a file that it
         // may not write, so root makes that link on its behalf, as any kernel without the rule
         // would let it.
-        const bool prepared = QDir().mkpath(shared) && QDir().mkpath(elsewhere) && setMode(shared, 01777)
-            && writeFile(secret, earlier) && setMode(secret, 0600)
+        const bool prepared = runningAsRoot() && QDir().mkpath(shared) && QDir().mkpath(elsewhere)
+            && setMode(shared, 01777) && writeFile(secret, earlier) && setMode(secret, 0600)
             && ::link(QFile::encodeName(secret).constData(),
                    QFile::encodeName(shared + QStringLiteral("verification.json")).constData())
                 == 0
@@ -347,8 +367,9 @@ void OutputsTest::initTestCase()
             && giveToNobody(shared + QStringLiteral("verify-frame-a.png")) && giveToNobody(elsewhere)
             && QFile::link(elsewhere, shared + QStringLiteral("orrery-review"))
             && giveToNobody(shared + QStringLiteral("orrery-review"));
-        if (!prepared) {
-            run.problem = QStringLiteral("cannot prepare the shared directory");
+        if (!runningAsRoot() || !prepared) {
+            run.problem = runningAsRoot() ? QStringLiteral("cannot prepare the shared directory")
+                                          : QStringLiteral("skip: ") + QLatin1String(needsRoot);
             reviewInSharedDirectory.problem = run.problem;
         } else {
             run.start({ QStringLiteral("--verify") }, QStringLiteral("shared"),
@@ -364,66 +385,70 @@ void OutputsTest::writer_data()
 {
     QTest::addColumn<AtName>("atName");
     QTest::addColumn<uint>("directoryMode");
-    QTest::addColumn<uint>("directoryOwner");
-    QTest::addColumn<uint>("fileOwner"); // of what lies at the name and of every file elsewhere
-    QTest::addColumn<uint>("writer");
+    QTest::addColumn<User>("directoryOwner");
+    QTest::addColumn<User>("fileOwner"); // of what lies at the name and of every file elsewhere
+    QTest::addColumn<User>("writer");
     QTest::addColumn<Outcome>("outcome");
 
-    // Root in a directory of its own.
-    QTest::newRow("free name") << AtName::Nothing << 0755u << superuser << superuser << superuser
-                               << Outcome::NewFile;
-    QTest::newRow("longer file") << AtName::File << 0755u << superuser << superuser << superuser
-                                 << Outcome::InPlace;
+    const User self = User::Self;
+    const User other = User::Other;
+    // In a directory of one's own.
+    QTest::newRow("free name") << AtName::Nothing << 0755u << self << self << self << Outcome::NewFile;
+    QTest::newRow("longer file") << AtName::File << 0755u << self << self << self << Outcome::InPlace;
     QTest::newRow("hard-linked file")
-        << AtName::HardLinkedFile << 0755u << superuser << superuser << superuser << Outcome::NewFile;
+        << AtName::HardLinkedFile << 0755u << self << self << self << Outcome::NewFile;
     QTest::newRow("link to a file elsewhere")
-        << AtName::LinkToFile << 0755u << superuser << superuser << superuser << Outcome::NewFile;
-    QTest::newRow("dangling link") << AtName::DanglingLink << 0755u << superuser << superuser << superuser
+        << AtName::LinkToFile << 0755u << self << self << self << Outcome::NewFile;
+    QTest::newRow("dangling link") << AtName::DanglingLink << 0755u << self << self << self
                                    << Outcome::NewFile;
     QTest::newRow("link to a directory")
-        << AtName::LinkToDirectory << 0755u << superuser << superuser << superuser << Outcome::NewFile;
-    QTest::newRow("directory") << AtName::Directory << 0755u << superuser << superuser << superuser
-                               << Outcome::Unchanged;
+        << AtName::LinkToDirectory << 0755u << self << self << self << Outcome::NewFile;
+    QTest::newRow("directory") << AtName::Directory << 0755u << self << self << self << Outcome::Unchanged;
     QTest::newRow("FIFO without a reader")
-        << AtName::Fifo << 0755u << superuser << superuser << superuser << Outcome::Unchanged;
+        << AtName::Fifo << 0755u << self << self << self << Outcome::Unchanged;
     QTest::newRow("FIFO with a reader")
-        << AtName::FifoWithReader << 0755u << superuser << superuser << superuser << Outcome::Unchanged;
-    // "nobody" in a directory that it may not add to or remove from, where everything else is its
-    // own: a link followed would succeed.
+        << AtName::FifoWithReader << 0755u << self << self << self << Outcome::Unchanged;
+    // "nobody" in root's directory that it may not add to or remove from, where everything else
+    // is its own: a link followed would succeed.
     QTest::newRow("read-only directory, writable file")
-        << AtName::File << 0755u << superuser << nobody << nobody << Outcome::InPlace;
+        << AtName::File << 0755u << self << other << other << Outcome::InPlace;
     QTest::newRow("read-only directory, writable hard-linked file")
-        << AtName::HardLinkedFile << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+        << AtName::HardLinkedFile << 0755u << self << other << other << Outcome::Unchanged;
     QTest::newRow("read-only directory, link")
-        << AtName::LinkToFile << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+        << AtName::LinkToFile << 0755u << self << other << other << Outcome::Unchanged;
     QTest::newRow("read-only directory, dangling link")
-        << AtName::DanglingLink << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+        << AtName::DanglingLink << 0755u << self << other << other << Outcome::Unchanged;
     QTest::newRow("read-only directory, free name")
-        << AtName::Nothing << 0755u << superuser << nobody << nobody << Outcome::Unchanged;
+        << AtName::Nothing << 0755u << self << other << other << Outcome::Unchanged;
     // Root in directories that "nobody" may write to, where its file may be a trap: only in a
     // sticky, world-writable directory that it does not own is another user's file replaced.
     QTest::newRow("shared directory, another user's file")
-        << AtName::File << 01777u << superuser << nobody << superuser << Outcome::NewFile;
+        << AtName::File << 01777u << self << other << self << Outcome::NewFile;
     QTest::newRow("shared directory, another user's hard-linked file")
-        << AtName::HardLinkedFile << 01777u << superuser << nobody << superuser << Outcome::NewFile;
+        << AtName::HardLinkedFile << 01777u << self << other << self << Outcome::NewFile;
     QTest::newRow("another user's shared directory, one's own file")
-        << AtName::File << 01777u << nobody << superuser << superuser << Outcome::InPlace;
+        << AtName::File << 01777u << other << self << self << Outcome::InPlace;
     QTest::newRow("shared directory of the file's owner")
-        << AtName::File << 01777u << nobody << nobody << superuser << Outcome::InPlace;
+        << AtName::File << 01777u << other << other << self << Outcome::InPlace;
     QTest::newRow("world-writable directory without the sticky bit")
-        << AtName::File << 0777u << superuser << nobody << superuser << Outcome::InPlace;
+        << AtName::File << 0777u << self << other << self << Outcome::InPlace;
     QTest::newRow("sticky directory that others may not write to")
-        << AtName::File << 01755u << superuser << nobody << superuser << Outcome::InPlace;
+        << AtName::File << 01755u << self << other << self << Outcome::InPlace;
+    QTest::newRow("sticky directory that only its group may write to")
+        << AtName::File << 01775u << self << other << self << Outcome::InPlace;
 }
 
 void OutputsTest::writer()
 {
     QFETCH(AtName, atName);
     QFETCH(uint, directoryMode);
-    QFETCH(uint, directoryOwner);
-    QFETCH(uint, fileOwner);
-    QFETCH(uint, writer);
+    QFETCH(User, directoryOwner);
+    QFETCH(User, fileOwner);
+    QFETCH(User, writer);
     QFETCH(Outcome, outcome);
+    if (!runningAsRoot()
+        && (directoryOwner == User::Other || fileOwner == User::Other || writer == User::Other))
+        QSKIP(needsRoot);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -479,7 +504,7 @@ void OutputsTest::writer()
         QVERIFY(held.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     }
     QVERIFY(openToOthers(root.path()));
-    if (fileOwner != superuser) {
+    if (fileOwner != User::Self) {
         QVERIFY(giveTo(elsewhere, fileOwner));
         for (const QString &entry : entriesOf(elsewhere))
             QVERIFY(giveTo(elsewhere + QLatin1Char('/') + entry, fileOwner));
@@ -493,7 +518,7 @@ void OutputsTest::writer()
     const QMap<QString, QByteArray> elsewhereBefore = contentsOf(elsewhere);
 
     bool result = false;
-    if (writer == nobody) {
+    if (writer == User::Other) {
         AsNobody nobodyNow;
         QVERIFY(nobodyNow.acting);
         result = writeOutputFile(name, payload);
@@ -513,7 +538,7 @@ void OutputsTest::writer()
     case Outcome::NewFile:
         QCOMPARE(kindOf(name), QStringLiteral("file"));
         QCOMPARE(contentOf(name), payload);
-        QCOMPARE(after.st_uid, uid_t(writer));
+        QCOMPARE(after.st_uid, uidOf(writer));
         QCOMPARE(modeOf(after), 0644u);
         QCOMPARE(quint64(after.st_nlink), quint64(1));
         break;
@@ -526,7 +551,7 @@ void OutputsTest::writer()
     if (held.isOpen()) {
         struct stat old;
         QCOMPARE(::fstat(held.handle(), &old), 0);
-        QCOMPARE(old.st_uid, uid_t(fileOwner));
+        QCOMPARE(old.st_uid, uidOf(fileOwner));
         QVERIFY(held.seek(0));
         QCOMPARE(held.readAll(), outcome == Outcome::InPlace ? payload : earlier);
     }
@@ -631,34 +656,41 @@ void OutputsTest::writerLosesRaces()
 void OutputsTest::defaultDirectory_data()
 {
     QTest::addColumn<uint>("directoryMode");
-    QTest::addColumn<uint>("directoryOwner");
+    QTest::addColumn<User>("directoryOwner");
     QTest::addColumn<ReviewEntry>("entry");
-    QTest::addColumn<uint>("entryOwner");
+    QTest::addColumn<User>("entryOwner");
     QTest::addColumn<bool>("used");
 
+    const User self = User::Self;
+    const User other = User::Other;
+    QTest::newRow("own directory, nothing there") << 0755u << self << ReviewEntry::Nothing << self << true;
     QTest::newRow("shared directory, nothing there")
-        << 01777u << superuser << ReviewEntry::Nothing << superuser << true;
+        << 01777u << self << ReviewEntry::Nothing << self << true;
     QTest::newRow("shared directory, another user's directory")
-        << 01777u << superuser << ReviewEntry::Directory << nobody << true;
+        << 01777u << self << ReviewEntry::Directory << other << true;
     QTest::newRow("shared directory, another user's link")
-        << 01777u << superuser << ReviewEntry::Link << nobody << false;
-    QTest::newRow("shared directory, one's own link")
-        << 01777u << nobody << ReviewEntry::Link << superuser << true;
+        << 01777u << self << ReviewEntry::Link << other << false;
+    QTest::newRow("shared directory, one's own link") << 01777u << other << ReviewEntry::Link << self << true;
     QTest::newRow("shared directory, its owner's link")
-        << 01777u << nobody << ReviewEntry::Link << nobody << true;
+        << 01777u << other << ReviewEntry::Link << other << true;
     QTest::newRow("world-writable directory without the sticky bit, another user's link")
-        << 0777u << superuser << ReviewEntry::Link << nobody << true;
+        << 0777u << self << ReviewEntry::Link << other << true;
     QTest::newRow("sticky directory that others may not write to, another user's link")
-        << 01755u << superuser << ReviewEntry::Link << nobody << true;
+        << 01755u << self << ReviewEntry::Link << other << true;
+    // The rule protects sticky directories that everyone may write to, not those of one group.
+    QTest::newRow("sticky directory that only its group may write to, another user's link")
+        << 01775u << self << ReviewEntry::Link << other << true;
 }
 
 void OutputsTest::defaultDirectory()
 {
     QFETCH(uint, directoryMode);
-    QFETCH(uint, directoryOwner);
+    QFETCH(User, directoryOwner);
     QFETCH(ReviewEntry, entry);
-    QFETCH(uint, entryOwner);
+    QFETCH(User, entryOwner);
     QFETCH(bool, used);
+    if (!runningAsRoot() && (directoryOwner == User::Other || entryOwner == User::Other))
+        QSKIP(needsRoot);
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -690,6 +722,9 @@ void OutputsTest::defaultDirectory()
         QCOMPARE(actual.st_dev, expected.st_dev);
         QCOMPARE(actual.st_ino, expected.st_ino);
     }
+    // Made as any directory of the user's: 0777 less the umask (022), so others may read the review.
+    if (entry == ReviewEntry::Nothing)
+        QCOMPARE(modeOf(statusOf(path)), 0755u);
     QCOMPARE(kindOf(path),
         entry == ReviewEntry::Link ? QStringLiteral("link to ") + target : QStringLiteral("directory"));
     QCOMPARE(entriesOf(target), QStringList {});
@@ -698,7 +733,9 @@ void OutputsTest::defaultDirectory()
 void OutputsTest::reviewKeepsItsDirectory()
 {
     // A shared directory where the review's default directory is another user's: they may rename
-    // it and leave a link in its place while the review runs.
+    // it and leave a link in its place while the review runs. Without root both are one's own,
+    // and a review that went by the name again would follow that link all the same.
+    const User renamer = runningAsRoot() ? User::Other : User::Self;
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString shared = root.filePath(QStringLiteral("shared"));
@@ -707,7 +744,7 @@ void OutputsTest::reviewKeepsItsDirectory()
     const QString moved = shared + QStringLiteral("/moved");
     QVERIFY(QDir().mkpath(path));
     QVERIFY(QDir().mkpath(target));
-    QVERIFY(giveToNobody(path));
+    QVERIFY(giveTo(path, renamer));
     QVERIFY(setMode(shared, 01777));
 
     const QString before = QDir::currentPath();
@@ -719,7 +756,7 @@ void OutputsTest::reviewKeepsItsDirectory()
     QVERIFY(QDir::setCurrent(before));
     QVERIFY(QDir().rename(path, moved));
     QVERIFY(QFile::link(target, path));
-    QVERIFY(giveToNobody(path));
+    QVERIFY(giveTo(path, renamer));
 
     const int code = TestSupport::execUntilExit(runTimeoutMs);
 
@@ -882,6 +919,8 @@ void OutputsTest::selfChecksInSharedDirectory()
 {
     Run &verify = verifyInSharedDirectory;
     Run &review = reviewInSharedDirectory;
+    if (verify.problem.startsWith(QStringLiteral("skip: ")))
+        QSKIP(qPrintable(verify.problem));
     QVERIFY2(verify.problem.isEmpty(), qPrintable(verify.problem));
     QCOMPARE(verify.finish(), 0);
     // Nothing is made or written through the link: the first frame fails.

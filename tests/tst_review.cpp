@@ -291,6 +291,11 @@ void TestReview::initTestCase()
     for (const OutputDirectoryCase &c : outputDirectoryCases()) {
         OutputDirectoryRun &run = directories[QString::fromLatin1(c.row)];
         run.rootPath = QFile::encodeName(run.root.path());
+        if (c.asNobody && ::geteuid() != 0) {
+            run.problem
+                = QStringLiteral("skip: needs root: hands the tree to nobody and runs the program as nobody");
+            continue;
+        }
         if (!run.root.isValid() || !prepare(run.rootPath, c)) {
             run.problem = QStringLiteral("cannot lay out the tree");
             continue;

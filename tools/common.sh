@@ -53,6 +53,13 @@ build() {
     fi
 }
 
+# build_tests: installs what is missing and builds the program and its tests (no benchmarks) into
+# build/, where tools/test runs them.
+build_tests() {
+    ensure_packages
+    build "$repo_root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=OFF
+}
+
 # Prints the installed packages that tools/packages.txt brings: the listed ones and, recursively,
 # what they depend on (Depends and Pre-Depends, as an install without recommends takes them). Of
 # alternatives the first installed one counts; a virtual package counts as its installed provider.
