@@ -18,10 +18,10 @@
 namespace {
 
 // The variable's own bytes: decoded and encoded again, a name that is not text in the locale's
-// encoding would become another directory's. An empty value counts as unset: taken as it is,
-// every name would begin with "/" and the review would write into the file system root. A
-// directory the caller names is their own choice and is taken as it stands; the default one is
-// not used where a neighbour may have chosen it. Without a directory the first frame fails to save.
+// encoding would become another directory's. An empty value names no directory at all, so it
+// counts as unset. A directory the caller names is their own choice and is taken as it stands;
+// the default one is not used where a neighbour may have chosen it. Without a directory the first
+// frame fails to save.
 int openOutputDirectory()
 {
     return openReviewDirectory(qgetenv("ORRERY_REVIEW_OUTPUT"));

@@ -5,7 +5,8 @@
 // Makes the review's output directory when it is missing and opens it once (an O_PATH descriptor
 // that the caller closes), so that every file lands in the directory that was opened, whatever is
 // renamed or planted on the way while the review runs. Returns -1 when there is no directory to
-// use; nothing is made then.
+// use; the parents of a named directory that were made before the step that failed stay, as
+// QDir::mkpath leaves them.
 //
 // Both the name and the current directory are taken as the bytes the system knows them by, never
 // decoded and spelled out again: a name that is not text in the locale's encoding still names

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include <limits>
+
 namespace {
 
-QString snapshotName(int number)
+QString snapshotName(qint64 number)
 {
     return QStringLiteral("VELMORA_TESSALY_demo_ver_%1.png").arg(number);
 }
@@ -26,7 +28,8 @@ QString saveNumberedSnapshot(const QPixmap &picture)
     const QByteArray png = encodePng(picture.toImage());
     if (png.isEmpty())
         return QString();
-    for (int number = 1; number > 0; ++number) {
+    // Wider than the numbers: the loop ends after the last one, where an int would overflow.
+    for (qint64 number = 1; number <= std::numeric_limits<int>::max(); ++number) {
         const QString name = snapshotName(number);
         if (QFileInfo::exists(name))
             continue;

@@ -195,6 +195,24 @@ struct Run
             problem = QStringLiteral("the program did not start");
     }
 
+    // Waits for the end of the run: empty when it ended with `expected`, otherwise how it ended
+    // and what it wrote to its standard error (a sanitizer's report, say).
+    QByteArray finishExpecting(int expected)
+    {
+        const int code = finish();
+        if (code == expected)
+            return QByteArray();
+        QString ending = problem;
+        if (ending.isEmpty()) {
+            ending = code < 0 ? QStringLiteral("no exit code (crashed or out of time)")
+                              : QStringLiteral("exit code %1").arg(code);
+        }
+        return QStringLiteral("%1, expected exit code %2; standard error:\n")
+                   .arg(ending, QString::number(expected))
+                   .toUtf8()
+            + process.readAllStandardError();
+    }
+
     // The exit code, or -1 when the run did not end normally in time.
     int finish()
     {
@@ -859,7 +877,8 @@ void OutputsTest::verifyReplacesPlantedLinks()
 {
     Run &run = verifyWithLinks;
     QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
-    QCOMPARE(run.finish(), 0);
+    const QByteArray failure = run.finishExpecting(0);
+    QVERIFY2(failure.isEmpty(), failure.constData());
 
     const QStringList names { QStringLiteral("verification.json"), QStringLiteral("verify-frame-a.png"),
         QStringLiteral("verify-frame-b.png") };
@@ -879,7 +898,8 @@ void OutputsTest::reviewReplacesPlantedLinks()
 {
     Run &run = reviewWithLinks;
     QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
-    QCOMPARE(run.finish(), 0);
+    const QByteArray failure = run.finishExpecting(0);
+    QVERIFY2(failure.isEmpty(), failure.constData());
 
     // The output directory itself is the user's choice and is reached through its link.
     QVERIFY(QFileInfo(run.path(QStringLiteral("out"))).isSymLink());
@@ -904,7 +924,8 @@ void OutputsTest::reviewReplacesFilesOfReadOnlyDirectory()
     if (run.problem.startsWith(QStringLiteral("skip: ")))
         QSKIP(qPrintable(run.problem));
     QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
-    QCOMPARE(run.finish(), 0);
+    const QByteArray failure = run.finishExpecting(0);
+    QVERIFY2(failure.isEmpty(), failure.constData());
 
     const QString out = run.path(QStringLiteral("ro/"));
     QCOMPARE(entriesOf(out), TestSupport::completeReviewOutput());
@@ -922,9 +943,11 @@ void OutputsTest::selfChecksInSharedDirectory()
     if (verify.problem.startsWith(QStringLiteral("skip: ")))
         QSKIP(qPrintable(verify.problem));
     QVERIFY2(verify.problem.isEmpty(), qPrintable(verify.problem));
-    QCOMPARE(verify.finish(), 0);
+    const QByteArray verifyFailure = verify.finishExpecting(0);
+    QVERIFY2(verifyFailure.isEmpty(), verifyFailure.constData());
     // Nothing is made or written through the link: the first frame fails.
-    QCOMPARE(review.finish(), 3);
+    const QByteArray reviewFailure = review.finishExpecting(3);
+    QVERIFY2(reviewFailure.isEmpty(), reviewFailure.constData());
 
     const QString shared = verify.path(QStringLiteral("shared/"));
     const QString elsewhere = verify.path(QStringLiteral("elsewhere"));
