@@ -63,6 +63,8 @@ private Q_SLOTS:
         QTest::newRow("without the option") << false;
     }
 
+    // The whole window, built as start-up builds it: the form makes it application-modal, and
+    // X11 activates a modal window whenever it is mapped.
     void windowSide()
     {
         QFETCH(bool, review);
@@ -72,35 +74,14 @@ private Q_SLOTS:
         DemoWindow window;
         QCOMPARE(window.testAttribute(Qt::WA_ShowWithoutActivating), review);
         QCOMPARE(window.windowOpacity(), review ? 0.0 : 1.0);
+        Ui::Updater ui;
+        assembleLauncher(&window, &ui);
         // Not yet: the review starts with a window that has been built and shown.
         QCOMPARE(reviewObjects(window), 0);
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowOpacity(), review ? 0.0 : 1.0);
-        QTest::qWait(50);
-        QCOMPARE(reviewObjects(window), review ? 1 : 0);
-    }
-
-    void activation_data()
-    {
-        QTest::addColumn<bool>("review");
-        QTest::newRow("with the option") << true;
-        QTest::newRow("without the option") << false;
-    }
-
-    // The whole window, built as start-up builds it: the form makes it application-modal, and
-    // X11 activates a modal window whenever it is mapped.
-    void activation()
-    {
-        QFETCH(bool, review);
-        commandLine->setReview(review);
-        DemoWindow window;
-        Ui::Updater ui;
-        assembleLauncher(&window, &ui);
-
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (review) {
             // Long enough for the plain window to become active; nothing may activate this one.
             QTest::qWait(500);
@@ -112,6 +93,7 @@ private Q_SLOTS:
         // The window's focus child is set when it is first activated and kept after that, so other
         // programs taking the focus on the shared display meanwhile do not hide it.
         QCOMPARE(window.focusWidget(), review ? nullptr : ui.btnStartGame);
+        QCOMPARE(reviewObjects(window), review ? 1 : 0);
     }
 
 private:
