@@ -13,8 +13,8 @@
 void assembleLauncher(DemoWindow *window, Ui::Updater *ui)
 {
     ui->setupUi(window);
-    // The form makes the window application-modal, and X11 activates a modal window whenever it
-    // maps it, whatever WA_ShowWithoutActivating asks. A window that must not take the focus (the
+    // The form makes the window application-modal, and Qt's X11 plugin activates a modal window
+    // whenever it maps it, whatever WA_ShowWithoutActivating asks. A window that must not take the focus (the
     // review's) is alone in the application, so it has nothing to block and drops the modality.
     if (window->testAttribute(Qt::WA_ShowWithoutActivating))
         window->setWindowModality(Qt::NonModal);
