@@ -1,7 +1,8 @@
 // What the real program's start-up settles before any window exists: no scaling by screen
 // density, and the bundled "Tahoma" for the texts; and, once it shows, that the review's window
-// never takes the keyboard focus. One review run, on a screen of its own at 192 dpi with automatic scaling asked
-// for, shows all three: alone on its display, no other program can take the focus from it.
+// never takes the keyboard focus. One review run, on a screen of its own at 192 dpi with
+// automatic scaling asked for, shows all three: alone on its display, no other program can take
+// the focus from it.
 
 #include "testsupport.h"
 
