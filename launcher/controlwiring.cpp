@@ -26,11 +26,15 @@ void styleButtons(QWidget *window, Ui::Updater *ui)
         button->setCursor(Qt::PointingHandCursor);
 }
 
-void delegateNewsLinks(QWebView *view)
+// The news page stays for the whole run: a click on a link only reaches the program, and the
+// view's own ways to another page, its menu of link actions and the drops of addresses, are off.
+void keepNewsInPlace(QWebView *view)
 {
     view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
     view->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
     view->page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setAcceptDrops(false);
 }
 
 QTimer *startDemoProgress(QWidget *window, Ui::Updater *ui)
@@ -51,7 +55,7 @@ QTimer *startDemoProgress(QWidget *window, Ui::Updater *ui)
 void wireControls(QWidget *window, Ui::Updater *ui)
 {
     styleButtons(window, ui);
-    delegateNewsLinks(ui->webView);
+    keepNewsInPlace(ui->webView);
     QTimer *timer = startDemoProgress(window, ui);
 
     QObject::connect(ui->btnExit, &QAbstractButton::clicked, window, &QWidget::close);

@@ -5,12 +5,26 @@
 #include "launcher/newsview.h"
 #include "ui_updater.h"
 
+#include <QAction>
+#include <QMimeData>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolTip>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
 #include <QtTest>
+
+namespace {
+
+// What a user does to the news panel that a browser would answer by opening another page.
+enum class UserAction { RightClick, MenuKey, Key, Drop };
+
+} // namespace
+
+Q_DECLARE_METATYPE(UserAction)
 
 class NewsViewTest : public QObject
 {
@@ -183,6 +197,133 @@ private Q_SLOTS:
         QCOMPARE(QToolTip::text(), QStringLiteral("Tin tức minh họa — không mở trình duyệt bên ngoài"));
         QTest::qWait(200);
         QCOMPARE(newsFrame()->url(), url);
+        QCOMPARE(newsFrame()->toHtml(), html);
+    }
+
+    void userActionsLeaveTheNewsInPlace_data()
+    {
+        QTest::addColumn<UserAction>("action");
+        QTest::addColumn<QPoint>("point"); // in the view
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("dropped"); // "file" or "http"
+
+        // The three links fill the panel, so its only empty part is the blank inside a row,
+        // between the title and the date.
+        const QWebElement firstLink = newsFrame()->findFirstElement(QStringLiteral("a[href='demo:1']"));
+        const QRect date = firstLink.findFirst(QStringLiteral("small")).geometry();
+        const QPoint blank(date.left() - 20, date.center().y());
+        QCOMPARE(newsFrame()->hitTestContent(blank).element(), firstLink);
+        const QPoint link
+            = newsFrame()->findFirstElement(QStringLiteral("a[href='demo:2']")).geometry().center();
+        const QPoint middle = ui.webView->rect().center();
+
+        const int none = 0;
+        QTest::newRow("right-click on a link") << UserAction::RightClick << link << none << QString();
+        QTest::newRow("right-click on the blank of a row")
+            << UserAction::RightClick << blank << none << QString();
+        QTest::newRow("Menu key") << UserAction::MenuKey << middle << none << QString();
+        QTest::newRow("back key") << UserAction::Key << middle << int(Qt::Key_Back) << QString();
+        QTest::newRow("reload key") << UserAction::Key << middle << int(Qt::Key_Refresh) << QString();
+        QTest::newRow("Backspace, the view's other back key")
+            << UserAction::Key << middle << int(Qt::Key_Backspace) << QString();
+        QTest::newRow("file dropped") << UserAction::Drop << middle << none << QStringLiteral("file");
+        QTest::newRow("web address dropped") << UserAction::Drop << middle << none << QStringLiteral("http");
+    }
+
+    void userActionsLeaveTheNewsInPlace()
+    {
+        QFETCH(UserAction, action);
+        QFETCH(QPoint, point);
+        QFETCH(int, key);
+        QFETCH(QString, dropped);
+
+        // A page of our own and a server of our own, so that loading either would show.
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QString otherPage = directory.filePath(QStringLiteral("page.html"));
+        QFile page(otherPage);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>another page</body></html>");
+        page.close();
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QSignalSpy connected(&server, &QTcpServer::newConnection);
+
+        const QString html = newsFrame()->toHtml();
+        const QString text = newsFrame()->toPlainText();
+        const QUrl url = newsFrame()->url();
+        QSignalSpy loadStarted(ui.webView->page(), &QWebPage::loadStarted);
+
+        // A menu runs its own event loop: this closes any that opens, and remembers it.
+        QStringList popups;
+        QTimer popupWatch;
+        connect(&popupWatch, &QTimer::timeout, [&popups] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                const auto actions = popup->actions();
+                QStringList texts;
+                for (const QAction *action : actions)
+                    texts << action->text();
+                popups << QStringLiteral("%1 (%2)").arg(
+                    QString::fromLatin1(popup->metaObject()->className()), texts.join(QStringLiteral(", ")));
+                popup->close();
+            }
+        });
+        popupWatch.start(20);
+
+        QWindow *windowHandle = window->windowHandle();
+        const QPoint viewInWindow = ui.webView->mapTo(window, QPoint(0, 0));
+        // The keys go to the window's focus widget, active or not: other programs on the display
+        // may take the activation at any time.
+        ui.webView->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window->focusWidget(), ui.webView);
+        switch (action) {
+        case UserAction::RightClick:
+            // Through the window, where a press of the right button also becomes a context menu event.
+            QTest::mouseClick(windowHandle, Qt::RightButton, Qt::NoModifier, viewInWindow + point);
+            break;
+        case UserAction::MenuKey: {
+            // The window hands the Menu key's context menu event to its focus widget, then the key.
+            const QPoint at = ui.webView->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, ui.webView->mapToGlobal(at));
+            QCoreApplication::sendEvent(ui.webView, &menu);
+            QTest::sendKeyEvent(QTest::Click, windowHandle, Qt::Key_Menu, QString(), Qt::NoModifier);
+            break;
+        }
+        case UserAction::Key:
+            QTest::sendKeyEvent(QTest::Click, windowHandle, Qt::Key(key), QString(), Qt::NoModifier);
+            break;
+        case UserAction::Drop: {
+            // Another program's drop reaches the window as these events, in this order.
+            QMimeData data;
+            data.setUrls({ dropped == QLatin1String("file")
+                    ? QUrl::fromLocalFile(otherPage)
+                    : QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort())) });
+            const QPoint at = viewInWindow + point;
+            const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+            QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(windowHandle, &enter);
+            QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+            if (enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction) {
+                move.setDropAction(enter.dropAction());
+                move.accept();
+            }
+            QCoreApplication::sendEvent(windowHandle, &move);
+            QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
+            if (move.isAccepted())
+                QCoreApplication::sendEvent(windowHandle, &drop);
+            QVERIFY2(!move.isAccepted(), "the panel takes the drop");
+            break;
+        }
+        }
+
+        QTest::qWait(400);
+        popupWatch.stop();
+        QVERIFY2(popups.isEmpty(), qPrintable(popups.join(QStringLiteral("; "))));
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(loadStarted.count(), 0);
+        QCOMPARE(connected.count(), 0);
+        QCOMPARE(newsFrame()->url(), url);
+        QCOMPARE(newsFrame()->toPlainText(), text);
         QCOMPARE(newsFrame()->toHtml(), html);
     }
 
