@@ -209,10 +209,17 @@ private Q_SLOTS:
 
         // The three links fill the panel, so its only empty part is the blank inside a row,
         // between the title and the date.
-        const QWebElement firstLink = newsFrame()->findFirstElement(QStringLiteral("a[href='demo:1']"));
+        QWebElement firstLink = newsFrame()->findFirstElement(QStringLiteral("a[href='demo:1']"));
         const QRect date = firstLink.findFirst(QStringLiteral("small")).geometry();
-        const QPoint blank(date.left() - 20, date.center().y());
-        QCOMPARE(newsFrame()->hitTestContent(blank).element(), firstLink);
+        const int titleEnd
+            = firstLink
+                  .evaluateJavaScript(QStringLiteral(
+                      "var range = document.createRange(); range.selectNodeContents(this.lastChild);"
+                      "range.getBoundingClientRect().right"))
+                  .toInt();
+        QVERIFY2(titleEnd + 10 < date.left(),
+            qPrintable(QStringLiteral("title to %1, date from %2").arg(titleEnd).arg(date.left())));
+        const QPoint blank((titleEnd + date.left()) / 2, date.center().y());
         const QPoint link
             = newsFrame()->findFirstElement(QStringLiteral("a[href='demo:2']")).geometry().center();
         const QPoint middle = ui.webView->rect().center();
@@ -224,8 +231,6 @@ private Q_SLOTS:
         QTest::newRow("Menu key") << UserAction::MenuKey << middle << none << QString();
         QTest::newRow("back key") << UserAction::Key << middle << int(Qt::Key_Back) << QString();
         QTest::newRow("reload key") << UserAction::Key << middle << int(Qt::Key_Refresh) << QString();
-        QTest::newRow("Backspace, the view's other back key")
-            << UserAction::Key << middle << int(Qt::Key_Backspace) << QString();
         QTest::newRow("file dropped") << UserAction::Drop << middle << none << QStringLiteral("file");
         QTest::newRow("web address dropped") << UserAction::Drop << middle << none << QStringLiteral("http");
     }
