@@ -1,4 +1,5 @@
-// The news panel: its user style sheet, its transparency, its page and its links.
+// The news panel: its user style sheet, its transparency, its page, its links, and the user actions
+// that must leave its page in place.
 
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
