@@ -4,6 +4,7 @@
 #include "launcher/assembly.h"
 #include "launcher/demowindow.h"
 #include "launcher/newsview.h"
+#include "testsupport.h"
 #include "ui_updater.h"
 
 #include <QAction>
@@ -247,10 +248,7 @@ private Q_SLOTS:
         QTemporaryDir directory;
         QVERIFY(directory.isValid());
         const QString otherPage = directory.filePath(QStringLiteral("page.html"));
-        QFile page(otherPage);
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><body>another page</body></html>");
-        page.close();
+        QVERIFY(TestSupport::writeFile(otherPage, "<html><body>another page</body></html>"));
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QSignalSpy connected(&server, &QTcpServer::newConnection);
